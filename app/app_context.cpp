@@ -1,0 +1,96 @@
+#include "app/app_context.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "app/sync_wait.h"
+#include "platform/menu_program.h"
+#include "platform/registers.h"
+
+AppContext* g_app = nullptr;
+Screen* g_screen = nullptr;
+Document* g_document = nullptr;
+PagePicker* g_picker = nullptr;
+PageView* g_view = nullptr;
+
+void AppContext::init()
+{
+    logFile = fopen("log.txt", "w");
+    mode = Page;
+    regBase = nullptr;
+    regs32 = nullptr;
+    regs16 = nullptr;
+    mapRegisters();
+}
+
+void AppContext::mapRegisters()
+{
+    memFd = openRegisterMemory();
+    if (memFd == -1)
+        return;
+    void* base = mapRegisterWindow(memFd);
+    regBase = base;
+    regs32 = static_cast<volatile uint32_t*>(base);
+    regs16 = static_cast<volatile uint16_t*>(base);
+    if (base == MAP_FAILED)
+        regBase = nullptr;
+}
+
+void AppContext::unmapRegisters()
+{
+    if (regBase != nullptr) {
+        unmapRegisterWindow(regBase);
+        regBase = nullptr;
+    }
+    if (memFd != -1) {
+        closeRegisterMemory(memFd);
+        memFd = -1;
+    }
+}
+
+void AppContext::waitForSync()
+{
+    if (regBase == nullptr)
+        return;
+    volatile uint16_t* syncRegister = regs16 + kSyncRegisterOffset / sizeof(uint16_t);
+    waitForRisingEdge([syncRegister] { return *syncRegister; });
+}
+
+void AppContext::writeLog(const char* format, ...)
+{
+    char* text = nullptr;
+    va_list arguments;
+    va_start(arguments, format);
+    int length = vasprintf(&text, format, arguments);
+    va_end(arguments);
+    if (length == -1)
+        return;
+    if (logFile != nullptr) {
+        fprintf(logFile, "%s\n", text);
+        fflush(logFile);
+    }
+    free(text);
+}
+
+char* AppContext::formatText(const char* format, ...)
+{
+    char* text = nullptr;
+    va_list arguments;
+    va_start(arguments, format);
+    int length = vasprintf(&text, format, arguments);
+    va_end(arguments);
+    if (length == -1)
+        leaveToMenu();
+    return text;
+}
+
+void AppContext::leaveToMenu()
+{
+    if (chdir(menuDirectory()) != 0) {
+        // The menu is started by its full path all the same.
+    }
+    execl(menuProgram(), menuProgram(), static_cast<char*>(nullptr));
+    exit(0);
+}

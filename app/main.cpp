@@ -1,0 +1,21 @@
+// djvu320: a full-screen DjVu reader for the GP2X's 320 x 240 display.
+//
+// Start-up creates five objects, each reachable only through its global:
+// the context g_app (log, register window, mode), before the arguments are
+// looked at; then in runApp the screen g_screen, the document g_document,
+// the page picker g_picker and the page view g_view. The first page is
+// shown and the screen's input loop runs until the process is replaced by
+// the system menu program.
+
+#include <cstdlib>
+
+#include "app/app_context.h"
+
+int main(int argc, char** argv)
+{
+    auto* app = new AppContext;
+    app->init();
+    g_app = app;
+    g_app->runApp(argc, argv);
+    exit(0);
+}

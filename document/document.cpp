@@ -1,0 +1,166 @@
+#include "document/document.h"
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/app_context.h"
+#include "app/messages.h"
+#include "document/position_file.h"
+#include "document/segment_window.h"
+#include "document/shell_word.h"
+#include "document/structure_dump.h"
+
+Document::Document(const char* path) : pageCount_(0)
+{
+    if (!isRegularFile(path)) {
+        g_app->writeLog(messageFormat(kCouldNotFindFile), path);
+        g_app->leaveToMenu();
+    }
+    this->path = path;
+    redMask = 0xF800;
+    greenMask = 0x07E0;
+    blueMask = 0x001F;
+    currentIndex = 0;
+    dumpPath = g_app->formatText("%s.dump", path);
+    savePath = g_app->formatText("%s.save", path);
+    scanStructure();
+    readPosition();
+    g_app->writeLog(messageFormat(kDocumentSummary), path, pageCount_, savedPage_);
+}
+
+bool Document::isRegularFile(const char* path)
+{
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void Document::runCommand(const char* command)
+{
+    g_app->writeLog(messageFormat(kRunning), command);
+    if (system(command) == -1) {
+        g_app->writeLog("%s", messageFormat(kFailedToRunCommand));
+        g_app->leaveToMenu();
+    }
+}
+
+void Document::scanStructure()
+{
+    bool madeDump = false;
+    if (!isRegularFile(dumpPath)) {
+        std::string quotedPath = quoteForShell(path);
+        std::string quotedDump = quoteForShell(dumpPath);
+        char* command =
+            g_app->formatText(".tools/djvudump %s >%s", quotedPath.c_str(), quotedDump.c_str());
+        runCommand(command);
+        free(command);
+        madeDump = true;
+    }
+
+    FILE* dump = fopen(dumpPath, "r");
+    if (dump != nullptr) {
+        readStructureDump(dump, &pageCount_, &pages);
+        fclose(dump);
+    }
+
+    MessageId failure = kMessageCount;
+    if (pageCount_ == 0)
+        failure = kCouldNotGetPageCount;
+    else if (static_cast<size_t>(pageCount_) != pages.size() || pageCount_ < 0)
+        failure = kCouldNotGetPageDimensions;
+    if (failure == kMessageCount)
+        return;
+
+    g_app->writeLog("%s", messageFormat(failure));
+    // A dump this start made from a failed tool run would fail every later
+    // start the same way; without it the next start runs the tool again.
+    if (madeDump && isRegularFile(dumpPath))
+        unlink(dumpPath);
+    g_app->leaveToMenu();
+}
+
+void Document::readPosition()
+{
+    ReadingPosition position = {1, 1, 0, 0};
+    FILE* file = fopen(savePath, "r");
+    if (file != nullptr) {
+        readPositionLines(file, &position);
+        fclose(file);
+    }
+    savedPage_ = position.page;
+    savedSubsample_ = position.subsample;
+    savedX_ = position.x;
+    savedY_ = position.y;
+}
+
+void Document::writePosition(int32_t page, int32_t subsample, int32_t x, int32_t y)
+{
+    FILE* file = fopen(savePath, "w");
+    if (file == nullptr)
+        return;
+    fprintf(file, "%d\n%d\n%d\n%d\n", page, subsample, x, y);
+    fclose(file);
+}
+
+PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t maxWidth,
+                                     int32_t maxHeight, int32_t xOffset, int32_t yOffset)
+{
+    currentIndex = page - 1;
+    SegmentWindow window =
+        segmentWindow(pageWidth(), pageHeight(), subsample, maxWidth, maxHeight, yOffset);
+
+    auto* buffer = static_cast<uint8_t*>(
+        malloc(static_cast<size_t>(window.pitch) * static_cast<size_t>(window.rows)));
+    if (buffer == nullptr) {
+        g_app->writeLog("%s", messageFormat(kUnableToAllocateSegment));
+        g_app->leaveToMenu();
+    }
+
+    std::string quotedPath = quoteForShell(path);
+    char* command = g_app->formatText(
+        ".tools/ddjvu -format=gp2x -page=%d -segment=%dx%d+%d+%d -subsample=%d %s", page,
+        window.width, window.rows, xOffset, window.bottomOffset, subsample, quotedPath.c_str());
+    FILE* stream = openPipe(command);
+    free(command);
+
+    size_t rowsRead = fread(buffer, static_cast<size_t>(window.pitch),
+                            static_cast<size_t>(window.rows), stream);
+    if (rowsRead != static_cast<size_t>(window.rows)) {
+        g_app->writeLog("%s", messageFormat(kFailedToReadSegment));
+        g_app->leaveToMenu();
+    }
+
+    auto* segment = new PageSegment(buffer, window.rows, window.width, window.pitch, redMask,
+                                    greenMask, blueMask, 0);
+    closePipe(stream);
+    return segment;
+}
+
+FILE* Document::openPipe(const char* command)
+{
+    g_app->writeLog(messageFormat(kPiping), command);
+    FILE* stream = popen(command, "r");
+    if (stream == nullptr) {
+        g_app->writeLog("%s", messageFormat(kFailedToRunCommand));
+        g_app->leaveToMenu();
+    }
+    return stream;
+}
+
+void Document::closePipe(FILE* stream)
+{
+    pclose(stream);
+}
+
+void Document::release()
+{
+    for (PageInfo* page : pages)
+        delete page;
+    pages.clear();
+    pages.shrink_to_fit();
+    free(dumpPath);
+    free(savePath);
+    dumpPath = nullptr;
+    savePath = nullptr;
+}

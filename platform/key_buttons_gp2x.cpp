@@ -1,0 +1,13 @@
+#include "platform/key_buttons.h"
+
+// The device has its own joystick and no keyboard: keys stand for nothing.
+
+int buttonForKey(SDLKey)
+{
+    return -1;
+}
+
+bool translateKeyPress(SDL_Event*)
+{
+    return false;
+}
