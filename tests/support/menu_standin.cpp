@@ -1,0 +1,23 @@
+// Stands in for the system menu program in tests: records the working
+// directory it was started in and its argument vector, one per line, in the
+// file that DJVU320_MENU_RECORD names, then exits 0.
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    const char* record = getenv("DJVU320_MENU_RECORD");
+    if (record == nullptr)
+        return 0;
+    FILE* file = fopen(record, "w");
+    if (file == nullptr)
+        return 1;
+    char directory[4096];
+    fprintf(file, "cwd=%s\n", getcwd(directory, sizeof directory) ? directory : "?");
+    fprintf(file, "argc=%d\n", argc);
+    for (int i = 0; i < argc; ++i)
+        fprintf(file, "argv[%d]=%s\n", i, argv[i]);
+    fclose(file);
+    return 0;
+}

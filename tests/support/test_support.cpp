@@ -1,0 +1,238 @@
+#include "tests/support/test_support.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+ScratchDir::ScratchDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "djvu320-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path = buffer.data();
+    chmod(path.c_str(), 0755);
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    // Tests may leave read-only folders behind; open them up before removing.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(path, ignored)) {
+        if (entry.is_directory(ignored))
+            chmod(entry.path().c_str(), 0755);
+    }
+    chmod(path.c_str(), 0755);
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content, int mode)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+namespace {
+
+double now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& extra)
+{
+    std::map<std::string, std::string> all;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const char* equals = strchr(*e, '=');
+        if (equals != nullptr)
+            all[std::string(*e, static_cast<size_t>(equals - *e))] = equals + 1;
+    }
+    for (const auto& [name, value] : extra)
+        all[name] = value;
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : all)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
+
+} // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory,
+                         const std::map<std::string, std::string>& environment,
+                         std::function<bool()> stopWhen, double seconds, bool unprivileged)
+{
+    std::vector<std::string> envEntries = mergedEnvironment(environment);
+    std::vector<char*> envp;
+    for (std::string& entry : envEntries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (std::string& arg : args)
+        argp.push_back(arg.data());
+    argp.push_back(nullptr);
+
+    int output[2];
+    if (pipe(output) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        close(output[0]);
+        close(output[1]);
+        if (unprivileged && geteuid() == 0) {
+            const gid_t nobodyGroup = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobodyGroup) != 0 || setuid(65534) != 0)
+                _exit(125);
+        }
+        if (chdir(directory.c_str()) != 0)
+            _exit(126);
+        execve(argp[0], argp.data(), envp.data());
+        _exit(127);
+    }
+    close(output[1]);
+    fcntl(output[0], F_SETFL, O_NONBLOCK);
+
+    ProcessResult result{false, -1, false, ""};
+    double deadline = now() + seconds;
+    bool terminated = false;
+    bool asked = false;
+    int status = 0;
+    for (;;) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(output[0], buffer, sizeof buffer)) > 0)
+            result.output.append(buffer, static_cast<size_t>(n));
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (!asked && stopWhen && stopWhen()) {
+            // Let the picture reach the display before asking the viewer to quit.
+            usleep(100000);
+            kill(child, SIGTERM);
+            asked = true;
+        }
+        if (now() > deadline) {
+            if (!terminated) {
+                result.timedOut = true;
+                kill(child, SIGTERM);
+                terminated = true;
+                deadline = now() + 2;
+            } else {
+                kill(child, SIGKILL);
+            }
+        }
+        usleep(2000);
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(output[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<size_t>(n));
+    close(output[0]);
+    result.exited = WIFEXITED(status) && !result.timedOut;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool logHasLineStarting(const std::string& directory, const std::string& prefix)
+{
+    for (const std::string& line : splitLines(readFile(directory + "/log.txt"))) {
+        if (line.rfind(prefix, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+void openToEveryone(const std::string& path)
+{
+    chmod(path.c_str(), 0777);
+}
+
+std::string stageDir()
+{
+    return DJVU320_STAGE_DIR;
+}
+
+std::string menuRecordPath(const ScratchDir& dir)
+{
+    return dir / "menu-record.txt";
+}
+
+void layOutStage(const ScratchDir& dir, bool realTools)
+{
+    namespace fs = std::filesystem;
+    const auto replace = fs::copy_options::overwrite_existing;
+    fs::copy_file(stageDir() + "/splash.bmp", dir / "splash.bmp", replace);
+    fs::copy_file(stageDir() + "/digits.bmp", dir / "digits.bmp", replace);
+    fs::create_directories(dir / ".tools");
+    if (realTools)
+        fs::copy(stageDir() + "/.tools", dir / ".tools", fs::copy_options::recursive | replace);
+}
+
+void writeTool(const ScratchDir& dir, const std::string& name, const std::string& script)
+{
+    std::filesystem::create_directories(dir / ".tools");
+    writeFile(dir / (".tools/" + name), script, 0755);
+}
+
+std::string dumpText(const std::vector<std::pair<int, int>>& sizes)
+{
+    std::ostringstream out;
+    out << "  FORM:DJVM [1000] \n";
+    out << "    DIRM [50]         Document directory (bundled, " << sizes.size() << " files "
+        << sizes.size() << " pages)\n";
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        out << "    FORM:DJVU [100] {p" << i + 1 << ".djvu} [P" << i + 1 << "]\n";
+        out << "      INFO [10]         DjVu " << sizes[i].first << "x" << sizes[i].second
+            << ", v24, 300 dpi, gamma=2.2\n";
+    }
+    return out.str();
+}

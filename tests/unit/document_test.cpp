@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/app_context.h"
+#include "document/document.h"
+#include "tests/unit/reader_fixture.h"
+
+namespace {
+
+class DocumentTest : public ReaderFixture {
+protected:
+    void SetUp() override
+    {
+        ReaderFixture::SetUp();
+        makeContext();
+        setenv("DJVU320_MENU_RECORD", menuRecordPath(dir).c_str(), 1);
+    }
+
+    // A structure tool that writes `dump` and notes that it ran.
+    void fakeStructureTool(const std::string& dump)
+    {
+        writeFile(dir / "dump-output.txt", dump);
+        writeTool(dir, "djvudump",
+                  "#!/bin/sh\necho \"$@\" >> structure-calls.txt\ncat dump-output.txt\n");
+    }
+
+    bool leftToMenu() const { return fileExists(menuRecordPath(dir)); }
+
+    // A fresh context truncates the log; each death test's child then
+    // writes from its start.
+    void freshLog() { makeContext(); }
+};
+
+} // namespace
+
+TEST_F(DocumentTest, ReadsPagesFromTheDumpAndLogsTheSummary)
+{
+    fakeStructureTool(dumpText({{2550, 3300}, {1700, 2200}}));
+    Document document(documentPath.c_str());
+    EXPECT_EQ(document.pageCount(), 2);
+    // Before any rendering the page sizes are those of page 1.
+    EXPECT_EQ(document.pageWidth(), 2550);
+    EXPECT_EQ(document.pageHeight(), 3300);
+    EXPECT_EQ(document.savedPage(), 1);
+    EXPECT_EQ(document.savedSubsample(), 1);
+    EXPECT_EQ(document.savedX(), 0);
+    EXPECT_EQ(document.savedY(), 0);
+    std::string quoted = "'" + documentPath + "'";
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "Running: .tools/djvudump " + quoted + " >'" + documentPath + ".dump'",
+                              "document=" + documentPath + ", pageCount=2, savedPageNo=1",
+                              ""}));
+    EXPECT_EQ(readFile(documentPath + ".dump"), dumpText({{2550, 3300}, {1700, 2200}}));
+}
+
+TEST_F(DocumentTest, AnExistingDumpIsUsedAsItIsWithoutRunningTheTool)
+{
+    fakeStructureTool(dumpText({{10, 10}}));
+    writeFile(documentPath + ".dump", dumpText({{400, 500}, {600, 700}, {800, 900}}));
+    Document document(documentPath.c_str());
+    EXPECT_EQ(document.pageCount(), 3);
+    EXPECT_EQ(document.pageWidth(), 400);
+    EXPECT_FALSE(fileExists(dir / "structure-calls.txt"));
+    EXPECT_EQ(logLines().front(), "document=" + documentPath + ", pageCount=3, savedPageNo=1");
+}
+
+TEST_F(DocumentTest, ADumpPathThatIsNoRegularFileIsNoCache)
+{
+    fakeStructureTool(dumpText({{10, 10}}));
+    // A link to a device: the tool runs, its output goes nowhere.
+    ASSERT_EQ(symlink("/dev/null", (documentPath + ".dump").c_str()), 0);
+    EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fileExists(dir / "structure-calls.txt"));
+    std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("Running: ", 0), 0u);
+    EXPECT_EQ(log[1], "Could not get djvu page count.");
+    // What stands in the dump's place is the user's: it stays.
+    EXPECT_TRUE(std::filesystem::is_symlink(documentPath + ".dump"));
+
+    // A folder: the shell cannot redirect into it, and the folder stays.
+    unlink((documentPath + ".dump").c_str());
+    std::filesystem::create_directory(documentPath + ".dump");
+    freshLog();
+    EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(logLines().at(0).rfind("Running: ", 0), 0u);
+    EXPECT_EQ(logLines().at(1), "Could not get djvu page count.");
+    EXPECT_TRUE(std::filesystem::is_directory(documentPath + ".dump"));
+}
+
+TEST_F(DocumentTest, FailuresOfTheScanAreLoggedAndLeave)
+{
+    struct Case {
+        const char* name;
+        std::string dump;
+        const char* message;
+    };
+    const std::string dir10 = "DIRM [1] Document directory (bundled, 10 files 10 pages)\n";
+    std::string nineInfos, elevenInfos;
+    for (int i = 0; i < 11; ++i) {
+        std::string line = "INFO [1] DjVu 100x100, v1, 100 dpi, gamma=2.2\n";
+        if (i < 9)
+            nineInfos += line;
+        elevenInfos += line;
+    }
+    const Case cases[] = {
+        {"empty dump", "", "Could not get djvu page count."},
+        {"pages but no directory", nineInfos, "Could not get djvu page count."},
+        {"indirect directory line", "DIRM [1] Document directory (indirect, 2 files 2 pages)\n",
+         "Could not get djvu page count."},
+        {"one page short", dir10 + nineInfos, "Could not get all page dimensions."},
+        {"one page too many", dir10 + elevenInfos, "Could not get all page dimensions."},
+        {"negative count", "DIRM [1] Document directory (bundled, 1 files -1 pages)\n",
+         "Could not get all page dimensions."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(documentPath + ".dump", c.dump);
+        freshLog();
+        EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(logLines(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(leftToMenu());
+        // A dump that was there before this start is left as it is.
+        EXPECT_EQ(readFile(documentPath + ".dump"), c.dump);
+        unlink(menuRecordPath(dir).c_str());
+    }
+}
+
+TEST_F(DocumentTest, ADumpMadeByAFailedToolRunIsRemovedSoTheNextStartRunsItAgain)
+{
+    // No structure tool at all: the shell still creates the empty dump.
+    EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+    std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("Running: .tools/djvudump ", 0), 0u);
+    EXPECT_EQ(log[1], "Could not get djvu page count.");
+    EXPECT_FALSE(fileExists(documentPath + ".dump"));
+
+    // A tool that writes half a dump.
+    fakeStructureTool(dumpText({{100, 100}, {100, 100}}).substr(0, 120));
+    EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(logLines().back(), "Could not get all page dimensions.");
+    EXPECT_FALSE(fileExists(documentPath + ".dump"));
+
+    // Once the tool works, the next start succeeds and keeps its dump.
+    fakeStructureTool(dumpText({{100, 100}, {100, 100}}));
+    Document document(documentPath.c_str());
+    EXPECT_EQ(document.pageCount(), 2);
+    EXPECT_TRUE(fileExists(documentPath + ".dump"));
+}
+
+TEST_F(DocumentTest, APathThatIsNoRegularFileLeavesBeforeAnythingElse)
+{
+    const std::string missing = dir / "missing.djvu";
+    const std::string folder = dir / "folder.djvu";
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {missing, folder}) {
+        SCOPED_TRACE(path);
+        freshLog();
+        EXPECT_EXIT(Document{path.c_str()}, ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(logLines(), std::vector<std::string>{"Could not find file \"" + path + "\""});
+        EXPECT_FALSE(fileExists(path + ".dump"));
+    }
+}
+
+TEST_F(DocumentTest, ASymbolicLinkIsAcceptedAndNamesTheCompanionFiles)
+{
+    const std::string link = dir / "link.djvu";
+    ASSERT_EQ(symlink(documentPath.c_str(), link.c_str()), 0);
+    fakeStructureTool(dumpText({{300, 400}}));
+    Document document(link.c_str());
+    EXPECT_STREQ(document.dumpPath, (link + ".dump").c_str());
+    EXPECT_STREQ(document.savePath, (link + ".save").c_str());
+    EXPECT_TRUE(fileExists(link + ".dump"));
+    EXPECT_FALSE(fileExists(documentPath + ".dump"));
+}
+
+TEST_F(DocumentTest, TheReadingPositionIsReadAsItStandsAndRewrittenInFull)
+{
+    fakeStructureTool(dumpText({{300, 400}}));
+    writeFile(documentPath + ".save", "\n20\n-5\n");
+    Document document(documentPath.c_str());
+    EXPECT_EQ(document.savedPage(), 0);
+    EXPECT_EQ(document.savedSubsample(), 20);
+    EXPECT_EQ(document.savedX(), -5);
+    EXPECT_EQ(document.savedY(), 0);
+    EXPECT_EQ(logLines().back(), "");
+    EXPECT_EQ(logLines()[1], "document=" + documentPath + ", pageCount=1, savedPageNo=0");
+
+    document.writePosition(3, 12, 40, 0);
+    EXPECT_EQ(readFile(documentPath + ".save"), "3\n12\n40\n0\n");
+    // The saved fields stay as they were read.
+    EXPECT_EQ(document.savedPage(), 0);
+}
+
+TEST_F(DocumentTest, AnUnwritablePositionFileIsSkippedSilently)
+{
+    fakeStructureTool(dumpText({{300, 400}}));
+    std::filesystem::create_directory(documentPath + ".save");
+    Document document(documentPath.c_str());
+    document.writePosition(1, 1, 0, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(documentPath + ".save"));
+    EXPECT_EQ(logLines().size(), 3u);
+}
+
+TEST_F(DocumentTest, RenderSegmentAsksForTheWindowCountedFromTheBottom)
+{
+    writeFile(documentPath + ".dump", dumpText({{640, 480}, {999, 990}}));
+    Document document(documentPath.c_str());
+    PageSegment* segment = document.renderSegment(2, 2, 320, 240, 100, 0);
+    EXPECT_EQ(document.currentIndex, 1);
+    EXPECT_EQ(document.pageWidth(), 999);
+    EXPECT_EQ(segment->rows, 240);
+    EXPECT_EQ(segment->width, 320);
+    EXPECT_EQ(segment->pitch, 960);
+    EXPECT_EQ(segment->byteSize, 230400);
+    EXPECT_EQ(segment->redMask, 0xF800u);
+    EXPECT_EQ(segment->greenMask, 0x07E0u);
+    EXPECT_EQ(segment->blueMask, 0x001Fu);
+    EXPECT_EQ(segment->alphaMask, 0u);
+    EXPECT_EQ(logLines().back(), "Piping: .tools/ddjvu -format=gp2x -page=2 -segment=320x240+100+255 "
+                                 "-subsample=2 '" + documentPath + "'");
+    // Row 0 is the window's top row: 255 + 239 rows above the page's bottom.
+    const auto* pixels = reinterpret_cast<const uint16_t*>(segment->pixels);
+    EXPECT_EQ(pixels[0], (100 << 8) | ((255 + 239) & 0xFF));
+    delete segment;
+}
+
+TEST_F(DocumentTest, RenderFailuresAreLoggedAfterThePipingLine)
+{
+    writeFile(documentPath + ".dump", dumpText({{999, 990}}));
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool removeRenderer;
+    };
+    const Case cases[] = {
+        {"rows of two bytes a pixel", "short", false},
+        {"half the rows", "half", false},
+        {"nothing at all", "nothing", false},
+        {"no renderer", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("FAKE_RENDERER_MODE", c.mode, 1);
+        if (c.removeRenderer)
+            unlink((dir / ".tools/ddjvu").c_str());
+        freshLog();
+        EXPECT_EXIT(
+            {
+                Document document(documentPath.c_str());
+                document.renderSegment(1, 1, 320, 240, 0, 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::vector<std::string> log = logLines();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2].rfind("Piping: .tools/ddjvu -format=gp2x -page=1 ", 0), 0u);
+        EXPECT_EQ(log.back(), "Failed to read page segment into buffer.");
+    }
+    unsetenv("FAKE_RENDERER_MODE");
+}
+
+TEST_F(DocumentTest, ARendererThatWritesMoreIsNotReadBeyondTheWindow)
+{
+    writeFile(documentPath + ".dump", dumpText({{999, 990}}));
+    setenv("FAKE_RENDERER_MODE", "extra", 1);
+    Document document(documentPath.c_str());
+    PageSegment* segment = document.renderSegment(1, 1, 320, 240, 0, 0);
+    unsetenv("FAKE_RENDERER_MODE");
+    EXPECT_EQ(segment->rows, 240);
+    const auto* pixels = reinterpret_cast<const uint16_t*>(segment->pixels);
+    EXPECT_EQ(pixels[0], (0 << 8) | ((750 + 239) & 0xFF));
+    delete segment;
+}
+
+TEST_F(DocumentTest, AnyPathReachesTheToolsUnchanged)
+{
+    const std::string odd = dir / "it's a \"book\" $HOME `date` back\\slash -x.djvu";
+    writeFile(odd, "AT&TFORM");
+    writeTool(dir, "djvudump",
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > structure-args.txt\ncat dump-output.txt\n");
+    writeFile(dir / "dump-output.txt", dumpText({{500, 500}}));
+    Document document(odd.c_str());
+    EXPECT_EQ(readFile(dir / "structure-args.txt"), "1\n" + odd + "\n");
+    EXPECT_TRUE(fileExists(odd + ".dump"));
+    delete document.renderSegment(1, 1, 320, 240, 0, 0);
+    std::vector<std::string> call = splitLines(readFile(dir / "renderer-calls.txt"));
+    ASSERT_EQ(call.size(), 1u);
+    EXPECT_EQ(call[0], "-format=gp2x|-page=1|-segment=320x240+0+260|-subsample=1|" + odd);
+}
