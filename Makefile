@@ -1,11 +1,13 @@
 # The two commands of the README, `make run` and `make test`, each do their
 # own set-up on a fresh machine. Plain `make` builds.
+MAKEFLAGS  += --no-print-directory
 BUILD      := build
 ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 SAMPLE     := $(BUILD)/stage/sample/sample.djvu
 
-.PHONY: all deps build run test test-asan bench test-arm clean
+.PHONY: all deps build run test test-asan test-fuzz bench test-arm clean
 
 all: build
 
@@ -28,6 +30,7 @@ endif
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-fuzz
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -36,8 +39,31 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# The whole suite built for the device's ARM and run under qemu-arm, then the
+# device build compiled (never run: it maps the real register window).
+ARM_BUILD     := build-arm
+GP2X_BUILD    := build-gp2x
+ARM_SYSROOT   := $(ARM_BUILD)/sysroot
+ARM_CONFIGURE := -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake -DARM_SYSROOT=$(abspath $(ARM_SYSROOT))
+
+test-arm:
+	@scripts/install-deps arm
+	@scripts/make-arm-sysroot $(ARM_SYSROOT)
+	@cmake -S . -B $(ARM_BUILD) $(ARM_CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(ARM_BUILD) -j $(JOBS)
+	@cd $(ARM_BUILD) && SDL_VIDEODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(GP2X_BUILD) $(ARM_CONFIGURE) -DTARGET_GP2X=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(GP2X_BUILD) -j $(JOBS)
+
+# Each libFuzzer target for a bounded time; a crash, leak or undefined
+# behaviour fails.
+test-fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDJVU320_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	@bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
