@@ -290,3 +290,41 @@ TEST_F(DocumentTest, AnyPathReachesTheToolsUnchanged)
     ASSERT_EQ(call.size(), 1u);
     EXPECT_EQ(call[0], "-format=gp2x|-page=1|-segment=320x240+0+260|-subsample=1|" + odd);
 }
+
+TEST_F(DocumentTest, ShorterPositionsReplaceLongerOnesWhole)
+{
+    fakeStructureTool(dumpText({{300, 400}}));
+    writeFile(documentPath + ".save", "1234\n12\n99999\n88888\nand more\n");
+    Document document(documentPath.c_str());
+    document.writePosition(2, 1, 0, 5);
+    EXPECT_EQ(readFile(documentPath + ".save"), "2\n1\n0\n5\n");
+}
+
+TEST_F(DocumentTest, AFullDiskKeepsAReadingPosition)
+{
+    ScratchDir small;
+    if (!runningAsRoot() ||
+        system(("mount -t tmpfs -o size=64k tmpfs '" + small.path + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (needs root and mount rights)";
+    std::string book = small / "book.djvu";
+    writeFile(book, "AT&TFORM");
+    writeFile(book + ".dump", dumpText({{3000, 4000}}));
+    writeFile(book + ".save", "1\n1\n0\n100\n");
+    Document document(book.c_str());
+    // Fill the disk to the last byte.
+    FILE* filler = fopen((small / "filler").c_str(), "w");
+    std::string block(4096, 'x');
+    while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+    }
+    fclose(filler);
+    filler = fopen((small / "filler2").c_str(), "w");
+    while (fputc('x', filler) != EOF && fflush(filler) == 0) {
+    }
+    fclose(filler);
+
+    document.writePosition(1, 1, 0, 330);
+    std::string saved = readFile(book + ".save");
+    if (system(("umount '" + small.path + "'").c_str()) != 0)
+        ADD_FAILURE() << "could not unmount the small file system";
+    EXPECT_EQ(saved, "1\n1\n0\n330\n");
+}
