@@ -6,7 +6,9 @@
 // joined by '|', to the file FAKE_RENDERER_LOG names (default
 // "renderer-calls.txt" in the working directory). FAKE_RENDERER_MODE picks a
 // fault: "short" writes rows of 2 x W bytes, "extra" writes many more rows
-// than asked, "half" writes half the rows and stops, "nothing" writes none.
+// than asked, "half" writes half the rows and stops, "killed" writes half
+// the rows and is killed, "nothing" writes none.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +42,7 @@ int main(int argc, char** argv)
         recordBytes = 2 * static_cast<size_t>(width);
     if (mode == "extra")
         rows = height * 50;
-    if (mode == "half")
+    if (mode == "half" || mode == "killed")
         rows = height / 2;
 
     std::vector<uint8_t> record(recordBytes, 0);
@@ -51,6 +53,10 @@ int main(int argc, char** argv)
         }
         if (fwrite(record.data(), 1, record.size(), stdout) != record.size())
             return 1;
+    }
+    if (mode == "killed") {
+        fflush(stdout);
+        raise(SIGKILL);
     }
     return 0;
 }

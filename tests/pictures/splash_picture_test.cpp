@@ -1,0 +1,84 @@
+// The staged splash picture, and the two kinds that make_pictures draws.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "make_pictures_runner.h"
+#include "picture.h"
+#include "scratch_directory.h"
+
+namespace {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+// The title band that host and device splashes share.
+constexpr int kTitleHeight = 48;
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+Picture loadOrFail(const std::string& path)
+{
+    std::string error;
+    std::optional<Picture> picture = Picture::loadBmp(path, error);
+    EXPECT_TRUE(picture) << path << ": " << error;
+    return picture ? *picture : Picture{};
+}
+
+TEST(Splash, StagedSplashFillsTheScreenAndIsNotBlank)
+{
+    const Picture splash = loadOrFail(STAGE_DIR "/splash.bmp");
+    ASSERT_EQ(splash.width, kScreenWidth);
+    ASSERT_EQ(splash.height, kScreenHeight);
+
+    std::set<int> colours;
+    int bright = 0;
+    for (const Rgb& pixel : splash.pixels) {
+        colours.insert(pixel.red << 16 | pixel.green << 8 | pixel.blue);
+        bright += pixel.luminance() >= 160;
+    }
+    EXPECT_GE(colours.size(), 16u);
+    // Text, not a white or empty picture.
+    EXPECT_GT(bright, kScreenWidth * kScreenHeight * 2 / 100);
+    EXPECT_LT(bright, kScreenWidth * kScreenHeight * 40 / 100);
+}
+
+TEST(Splash, StagedSplashIsTheKindOfThisBuild)
+{
+    ScratchDirectory scratch;
+    const CommandResult made = runMakePictures(scratch.path, std::string("splash ") + SPLASH_FLAGS + " splash.bmp");
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_EQ(fileBytes(scratch.file("splash.bmp")), fileBytes(STAGE_DIR "/splash.bmp"));
+}
+
+TEST(Splash, HostAndDeviceSplashesShareTheTitleAndDifferInTheControls)
+{
+    ScratchDirectory scratch;
+    const CommandResult host = runMakePictures(scratch.path, "splash host.bmp");
+    const CommandResult device = runMakePictures(scratch.path, "splash --device device.bmp");
+    ASSERT_EQ(host.status, 0) << host.output;
+    ASSERT_EQ(device.status, 0) << device.output;
+    EXPECT_EQ(host.output, "");
+    const Picture hostSplash = loadOrFail(scratch.file("host.bmp"));
+    const Picture deviceSplash = loadOrFail(scratch.file("device.bmp"));
+    ASSERT_EQ(hostSplash.width, kScreenWidth);
+    ASSERT_EQ(hostSplash.height, kScreenHeight);
+    ASSERT_EQ(deviceSplash.width, kScreenWidth);
+    ASSERT_EQ(deviceSplash.height, kScreenHeight);
+
+    int titleDiffers = 0, controlsDiffer = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            (y < kTitleHeight ? titleDiffers : controlsDiffer) += hostSplash.at(x, y) != deviceSplash.at(x, y);
+    EXPECT_EQ(titleDiffers, 0);
+    EXPECT_GT(controlsDiffer, kScreenWidth * kScreenHeight * 3 / 100);
+}
+
+} // namespace
