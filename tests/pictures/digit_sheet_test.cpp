@@ -92,7 +92,8 @@ TEST_F(DigitSheet, PlainDigitsAreLightOnBlack)
             for (int x = digit * kCell; x < (digit + 1) * kCell; ++x) {
                 const Rgb pixel = sheet->at(x, y);
                 black += pixel == Rgb{0, 0, 0};
-                const bool onEdge = y < 2 || y >= kCell - 2 || x < digit * kCell + 2 || x >= (digit + 1) * kCell - 2;
+                const bool onEdge =
+                    y < 2 || y >= kCell - 2 || x < digit * kCell + 2 || x >= (digit + 1) * kCell - 2;
                 if (onEdge) {
                     ASSERT_EQ(pixel, (Rgb{0, 0, 0})) << "at " << x << ", " << y;
                 }
@@ -114,8 +115,9 @@ TEST_F(DigitSheet, EveryDigitDiffersFromEveryOtherInBothRows)
             for (int b = a + 1; b <= 9; ++b) {
                 SCOPED_TRACE("row " + std::to_string(row) + ", digits " + std::to_string(a) + " and " +
                              std::to_string(b));
-                const int differing = differingPixels(inkMask(*sheet, a * kCell, row * kCell, cursorRow, inset),
-                                                      inkMask(*sheet, b * kCell, row * kCell, cursorRow, inset));
+                const int differing =
+                    differingPixels(inkMask(*sheet, a * kCell, row * kCell, cursorRow, inset),
+                                    inkMask(*sheet, b * kCell, row * kCell, cursorRow, inset));
                 EXPECT_GT(differing, 100);
             }
         }
@@ -153,7 +155,8 @@ TEST_F(DigitSheet, DigitsAreLargeAndCentredInTheirCells)
         const int side = kCell - 2 * inset;
         for (int digit = 0; digit <= 9; ++digit) {
             SCOPED_TRACE("row " + std::to_string(row) + ", digit " + std::to_string(digit));
-            const InkBox box = inkBox(inkMask(*sheet, digit * kCell, row * kCell, cursorRow, inset), side, inset);
+            const InkBox box =
+                inkBox(inkMask(*sheet, digit * kCell, row * kCell, cursorRow, inset), side, inset);
             EXPECT_GE(box.bottom - box.top + 1, kCell * 60 / 100);
             EXPECT_GE(box.right - box.left + 1, digit == 1 ? kCell / 5 : kCell * 35 / 100);
             EXPECT_NEAR((box.left + box.right) / 2.0, (kCell - 1) / 2.0, 4.0);

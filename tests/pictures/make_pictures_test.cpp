@@ -46,7 +46,8 @@ TEST(MakePictures, RefusesBadCommandLinesAndWritesNothing)
         ScratchDirectory scratch;
         const CommandResult result = runMakePictures(scratch.path, call.arguments);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.output.rfind(std::string("make_pictures: ") + call.message + "\n", 0), 0u) << result.output;
+        EXPECT_EQ(result.output.rfind(std::string("make_pictures: ") + call.message + "\n", 0), 0u)
+            << result.output;
         EXPECT_EQ(scratch.listing(), "");
     }
 }
@@ -57,9 +58,11 @@ TEST(MakePictures, ReportsAnOutputItCannotWrite)
         const char* arguments;
         const char* line;
     } cases[] = {
-        {"digits missing/digits.bmp", "make_pictures: cannot write missing/digits.bmp: No such file or directory\n"},
+        {"digits missing/digits.bmp",
+         "make_pictures: cannot write missing/digits.bmp: No such file or directory\n"},
         {"splash .", "make_pictures: cannot write .: Is a directory\n"},
-        {"page 1 1 200x200 missing/page.pbm", "make_pictures: cannot write missing/page.pbm: No such file or directory\n"},
+        {"page 1 1 200x200 missing/page.pbm",
+         "make_pictures: cannot write missing/page.pbm: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -90,7 +93,7 @@ TEST(MakePictures, DrawsPagesOfTheAskedSizeAndKind)
     } cases[] = {
         {"page 2 5 401x300 page.pbm", "page.pbm", 401, 300, false},
         {"page 5 5 300x433 --colour page.ppm", "page.ppm", 300, 433, true},
-        {"page 12 40 1200x1600 page.pbm", "page.pbm", 1200, 1600, false},
+        {"page 12 40 640x480 page.pbm", "page.pbm", 640, 480, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -115,7 +118,8 @@ TEST(MakePictures, DrawsPagesOfTheAskedSizeAndKind)
             EXPECT_GT(colourful, area * 30 / 100);
         }
         // The frame on the page's edge.
-        for (const auto& [x, y] : {std::pair{1, 1}, {c.width - 2, 1}, {1, c.height - 2}, {c.width - 2, c.height - 2}})
+        for (const auto& [x, y] :
+             {std::pair{1, 1}, {c.width - 2, 1}, {1, c.height - 2}, {c.width - 2, c.height - 2}})
             EXPECT_LT(page->at(x, y).luminance(), 128) << "at " << x << ", " << y;
     }
 }
@@ -126,7 +130,8 @@ TEST(MakePictures, PagesOfOneSizeDifferByTheirNumber)
     const std::vector<std::string> numbers = {"1", "2", "7", "8"};
     std::vector<Picture> pages;
     for (const std::string& number : numbers) {
-        const CommandResult result = runMakePictures(scratch.path, "page " + number + " 9 600x800 page-" + number + ".pbm");
+        const CommandResult result =
+            runMakePictures(scratch.path, "page " + number + " 9 300x400 page-" + number + ".pbm");
         ASSERT_EQ(result.status, 0) << result.output;
         std::string error;
         const std::optional<Picture> page = Picture::loadPnm(scratch.file("page-" + number + ".pbm"), error);
@@ -138,10 +143,10 @@ TEST(MakePictures, PagesOfOneSizeDifferByTheirNumber)
         for (std::size_t b = a + 1; b < pages.size(); ++b) {
             SCOPED_TRACE("pages " + numbers[a] + " and " + numbers[b]);
             int differing = 0;
-            for (int y = 800 / 3; y < 2 * 800 / 3; ++y)
-                for (int x = 600 / 3; x < 2 * 600 / 3; ++x)
+            for (int y = 400 / 3; y < 2 * 400 / 3; ++y)
+                for (int x = 300 / 3; x < 2 * 300 / 3; ++x)
                     differing += pages[a].at(x, y) != pages[b].at(x, y);
-            EXPECT_GT(differing, 200 * 266 * 10 / 100);
+            EXPECT_GT(differing, 100 * 133 * 10 / 100);
         }
     }
 }

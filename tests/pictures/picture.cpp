@@ -89,7 +89,8 @@ std::optional<Picture> Picture::loadPnm(const std::string& path, std::string& er
         return std::nullopt;
     }
     ++at; // the one white space character before the pixels
-    const std::size_t rowBytes = bitonal ? (picture.width + 7) / 8 : 3 * static_cast<std::size_t>(picture.width);
+    const std::size_t rowBytes =
+        bitonal ? (picture.width + 7) / 8 : 3 * static_cast<std::size_t>(picture.width);
     if (bytes.size() - std::min(at, bytes.size()) != rowBytes * picture.height) {
         error = "PNM pixel data of the wrong length";
         return std::nullopt;
@@ -104,7 +105,8 @@ std::optional<Picture> Picture::loadPnm(const std::string& path, std::string& er
                 picture.pixels.push_back({level, level, level});
             } else {
                 const std::size_t p = row + 3 * static_cast<std::size_t>(x);
-                picture.pixels.push_back({static_cast<std::uint8_t>(bytes[p]), static_cast<std::uint8_t>(bytes[p + 1]),
+                picture.pixels.push_back({static_cast<std::uint8_t>(bytes[p]),
+                                          static_cast<std::uint8_t>(bytes[p + 1]),
                                           static_cast<std::uint8_t>(bytes[p + 2])});
             }
         }

@@ -77,7 +77,8 @@ protected:
     {
         if (sampleDocument.empty())
             GTEST_SKIP() << "the build made no sample document (cjb2, c44, djvm, djvudump or ddjvu missing)";
-        const CommandResult dump = runCommand(quoteForShell(djvudumpProgram) + " " + quoteForShell(sampleDocument));
+        const CommandResult dump =
+            runCommand(quoteForShell(djvudumpProgram) + " " + quoteForShell(sampleDocument));
         ASSERT_EQ(dump.status, 0) << dump.output;
         document = parseDump(dump.output);
         ASSERT_FALSE(document.pages.empty()) << dump.output;
@@ -87,9 +88,9 @@ protected:
     Picture render(int number)
     {
         const std::string file = scratch.file("page-" + std::to_string(number) + ".ppm");
-        const CommandResult result =
-            runCommand(quoteForShell(ddjvuProgram) + " -format=ppm -subsample=8 -page=" + std::to_string(number) +
-                       " " + quoteForShell(sampleDocument) + " " + quoteForShell(file));
+        const CommandResult result = runCommand(
+            quoteForShell(ddjvuProgram) + " -format=ppm -subsample=8 -page=" + std::to_string(number) + " " +
+            quoteForShell(sampleDocument) + " " + quoteForShell(file));
         EXPECT_EQ(result.status, 0) << result.output;
         std::string error;
         std::optional<Picture> page = Picture::loadPnm(file, error);
@@ -134,7 +135,8 @@ TEST_F(SampleDocument, HasAColourPageAndTheOthersAreBlackOnWhite)
             ++colourPages;
             EXPECT_GT(colourful, area * 30 / 100);
         } else {
-            EXPECT_TRUE(std::all_of(page.pixels.begin(), page.pixels.end(), [](const Rgb& p) { return p.isGrey(); }));
+            EXPECT_TRUE(
+                std::all_of(page.pixels.begin(), page.pixels.end(), [](const Rgb& p) { return p.isGrey(); }));
         }
     }
     EXPECT_GE(colourPages, 1);
@@ -152,9 +154,11 @@ TEST_F(SampleDocument, PagesOfOneSizeLookDifferent)
             if (pages[a].width != pages[b].width || pages[a].height != pages[b].height)
                 continue;
             SCOPED_TRACE("pages " + std::to_string(a + 1) + " and " + std::to_string(b + 1));
-            const long differing = std::inner_product(
-                pages[a].pixels.begin(), pages[a].pixels.end(), pages[b].pixels.begin(), 0L, std::plus<>(),
-                [](const Rgb& x, const Rgb& y) { return std::abs(x.luminance() - y.luminance()) > 64 ? 1L : 0L; });
+            const long differing =
+                std::inner_product(pages[a].pixels.begin(), pages[a].pixels.end(), pages[b].pixels.begin(),
+                                   0L, std::plus<>(), [](const Rgb& x, const Rgb& y) {
+                                       return std::abs(x.luminance() - y.luminance()) > 64 ? 1L : 0L;
+                                   });
             EXPECT_GT(differing, static_cast<long>(pages[a].pixels.size()) * 5 / 100);
             ++comparedPairs;
         }

@@ -53,7 +53,8 @@ TEST(Splash, StagedSplashFillsTheScreenAndIsNotBlank)
 TEST(Splash, StagedSplashIsTheKindOfThisBuild)
 {
     ScratchDirectory scratch;
-    const CommandResult made = runMakePictures(scratch.path, std::string("splash ") + SPLASH_FLAGS + " splash.bmp");
+    const CommandResult made =
+        runMakePictures(scratch.path, std::string("splash ") + SPLASH_FLAGS + " splash.bmp");
     ASSERT_EQ(made.status, 0) << made.output;
     EXPECT_EQ(fileBytes(scratch.file("splash.bmp")), fileBytes(STAGE_DIR "/splash.bmp"));
 }
@@ -76,7 +77,8 @@ TEST(Splash, HostAndDeviceSplashesShareTheTitleAndDifferInTheControls)
     int titleDiffers = 0, controlsDiffer = 0;
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
-            (y < kTitleHeight ? titleDiffers : controlsDiffer) += hostSplash.at(x, y) != deviceSplash.at(x, y);
+            (y < kTitleHeight ? titleDiffers : controlsDiffer) +=
+                hostSplash.at(x, y) != deviceSplash.at(x, y);
     EXPECT_EQ(titleDiffers, 0);
     EXPECT_GT(controlsDiffer, kScreenWidth * kScreenHeight * 3 / 100);
 }
