@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A child process whose standard output and error are kept apart, since the
+// renderer's output is binary and its complaints must be exactly one line.
+struct ChildResult {
+    std::string output; // standard output, bytes as written
+    std::string errors; // standard error
+    int exitStatus = -1; // -1 when ended by a signal
+};
+
+// Runs `argv` (argv[0] is a path, not looked up) in `folder`, with standard
+// input empty, and waits for it.
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& folder);
+
+// Runs `command` through /bin/sh -c in `folder`.
+ChildResult runShell(const std::string& command, const std::string& folder);
+
+// `word` as one single-quoted shell word, every ' written as '\''.
+std::string shellWord(const std::string& word);

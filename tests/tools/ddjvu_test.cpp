@@ -1,0 +1,312 @@
+// The renderer, .tools/ddjvu, run as the viewer runs it, on documents the
+// tests make, against DjVuLibre's own ddjvu -format=ppm.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/tools/child_process.h"
+#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/rgb565_window.h"
+#include "tests/tools/scratch_folder.h"
+#include "tests/tools/window_request.h"
+
+namespace {
+
+const std::string kRenderer = std::string(TOOLS_DIR) + "/ddjvu";
+
+class RendererTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+
+    ChildResult render(const std::vector<std::string>& arguments, const std::string& program = kRenderer)
+    {
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runChild(argv, folder.path);
+    }
+
+    // Renders `request` and checks what every good window shares: exit 0,
+    // silence on standard error, the exact record count, zero padding.
+    Rgb565Window renderWindow(const WindowRequest& request, const std::string& document)
+    {
+        ChildResult result = render(rendererArguments(request, document));
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        Rgb565Window window;
+        EXPECT_TRUE(readRecords(result.output, request.width, request.height, window))
+            << result.output.size() << " bytes";
+        EXPECT_TRUE(window.paddingIsZero);
+        return window;
+    }
+};
+
+TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
+{
+    std::string book = multiPageDocument(folder.path);
+    const WindowRequest cases[] = {
+        // The asymmetric page (301 x 203): whole at several reductions, and off-centre.
+        {1, 301, 203, 0, 0, 1},
+        {1, 150, 101, 0, 0, 2},
+        {1, 100, 67, 0, 0, 3},
+        {1, 60, 40, 13, 7, 3},
+        {1, 75, 50, 0, 0, 4},
+        {1, 25, 16, 0, 0, 12},
+        // The text page (1275 x 1650): screen-sized windows at the corners.
+        {2, 320, 240, 0, 1410, 1},
+        {2, 320, 240, 955, 0, 1},
+        {2, 320, 240, 100, 300, 2},
+        {2, 318, 240, 0, 172, 4},
+        {2, 106, 137, 0, 0, 12},
+        // The compound page (640 x 480): foreground over background.
+        {3, 320, 240, 160, 120, 1},
+        {3, 320, 240, 0, 0, 2},
+        {3, 160, 120, 0, 0, 4},
+        {3, 53, 40, 0, 0, 12},
+        // The colour page (157 x 111).
+        {4, 157, 111, 0, 0, 1},
+        {4, 52, 37, 0, 0, 3},
+        {4, 13, 9, 0, 0, 12},
+    };
+    for (const WindowRequest& request : cases) {
+        SCOPED_TRACE(describe(request));
+        Rgb565Window ours = renderWindow(request, book);
+        EXPECT_EQ(countMismatches(ours, referenceWindow(request, book)), 0);
+    }
+}
+
+// The comparison above is sharp enough to see a window one pixel off.
+TEST_F(RendererTest, WindowOneRowOrColumnOffIsCaught)
+{
+    std::string book = multiPageDocument(folder.path);
+    const WindowRequest cases[] = {{1, 100, 67, 20, 10, 2}, {2, 320, 240, 100, 300, 2}, {3, 320, 240, 160, 120, 1}};
+    for (const WindowRequest& request : cases) {
+        SCOPED_TRACE(describe(request));
+        Rgb565Window ours = renderWindow(request, book);
+        WindowRequest rowOff = request, columnOff = request;
+        rowOff.y += 1;
+        columnOff.x += 1;
+        EXPECT_GT(countMismatches(ours, referenceWindow(rowOff, book)), 0);
+        EXPECT_GT(countMismatches(ours, referenceWindow(columnOff, book)), 0);
+    }
+}
+
+TEST_F(RendererTest, RotatedPagesMatchDjvuLibre)
+{
+    std::string single = singlePageDocument(folder.path);
+    for (int rotation = 1; rotation <= 3; ++rotation) {
+        SCOPED_TRACE("rotation " + std::to_string(rotation));
+        std::string turned = folder / ("turned" + std::to_string(rotation) + ".djvu");
+        std::filesystem::copy_file(single, turned);
+        setRotation(turned, 1, rotation);
+        bool across = rotation % 2 == 1;
+        int width = across ? 203 : 301, height = across ? 301 : 203;
+        const WindowRequest cases[] = {{1, width, height, 0, 0, 1}, {1, width / 3, height / 3, 0, 0, 3},
+                                       {1, 40, 30, 11, 17, 2}};
+        for (const WindowRequest& request : cases) {
+            SCOPED_TRACE(describe(request));
+            EXPECT_EQ(countMismatches(renderWindow(request, turned), referenceWindow(request, turned)), 0);
+        }
+    }
+}
+
+TEST_F(RendererTest, IndirectDocumentRendersLikeTheBundledOne)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string index = makeIndirect(book, folder / "indirect", "index.djvu");
+    const WindowRequest cases[] = {{1, 150, 101, 0, 0, 2}, {2, 320, 240, 100, 300, 2}, {3, 320, 240, 0, 0, 2},
+                                   {4, 52, 37, 0, 0, 3}};
+    for (const WindowRequest& request : cases) {
+        SCOPED_TRACE(describe(request));
+        ChildResult bundled = render(rendererArguments(request, book));
+        ChildResult indirect = render(rendererArguments(request, index));
+        EXPECT_EQ(indirect.exitStatus, 0) << indirect.errors;
+        EXPECT_EQ(indirect.errors, "");
+        EXPECT_EQ(indirect.output.size(), 3u * request.width * request.height);
+        EXPECT_TRUE(indirect.output == bundled.output);
+    }
+}
+
+TEST_F(RendererTest, WindowBeyondThePageIsWhite)
+{
+    std::string book = multiPageDocument(folder.path);
+    // Page 1 at subsample 2 measures 150 x 101; this window reaches 50
+    // columns past its right edge and 39 rows above its top.
+    WindowRequest request{1, 100, 80, 100, 60, 2};
+    Rgb565Window ours = renderWindow(request, book);
+    Rgb565Window inside = referenceWindow({1, 50, 41, 100, 60, 2}, book);
+    int topRows = 60 + 80 - 101;
+    long wrong = 0;
+    for (int y = 0; y < ours.height; ++y) {
+        for (int x = 0; x < ours.width; ++x) {
+            bool onPage = x < 50 && y >= topRows;
+            uint16_t expected = onPage ? inside.at(x, y - topRows) : kWhite565;
+            wrong += ours.at(x, y) != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    const WindowRequest offPage[] = {{1, 50, 50, 500, 0, 1}, {1, 50, 50, 0, 900, 1}, {2, 320, 240, 65535, 65535, 12}};
+    for (const WindowRequest& away : offPage) {
+        SCOPED_TRACE(describe(away));
+        Rgb565Window window = renderWindow(away, book);
+        EXPECT_EQ(std::count(window.pixels.begin(), window.pixels.end(), kWhite565), away.width * away.height);
+    }
+}
+
+TEST_F(RendererTest, WholePageWithoutSegment)
+{
+    std::string book = multiPageDocument(folder.path);
+    for (int subsample : {1, 5, 12}) {
+        SCOPED_TRACE(subsample);
+        ChildResult result = render({"-page=2", "-subsample=" + std::to_string(subsample), book});
+        WindowRequest whole{2, 1275 / subsample, 1650 / subsample, 0, 0, subsample};
+        Rgb565Window window;
+        ASSERT_TRUE(readRecords(result.output, whole.width, whole.height, window)) << result.errors;
+        EXPECT_EQ(countMismatches(window, referenceWindow(whole, book)), 0);
+    }
+}
+
+TEST_F(RendererTest, DamagedPageIsDeliveredWhiteWithOneComplaint)
+{
+    const PageSize& size = kMultiPageSizes[0];
+    std::string first = encodeBitonal(folder / "first.djvu", asymmetricBitmap(size.width, size.height), size.dpi);
+    std::string colour = encodeColour(folder / "colour.djvu", colourPicture(157, 111), 75);
+    std::string last = encodeBitonal(folder / "last.djvu", textPageBitmap(400, 300, 9), 150);
+    std::string book = bundlePages(folder / "damaged.djvu", {first, colour, last});
+    scrambleChunk(book, "Sjbz", 2);
+
+    WindowRequest request{3, 120, 90, 10, 20, 1};
+    ChildResult result = render(rendererArguments(request, book));
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_EQ(linesOf(result.errors).size(), 1u) << result.errors;
+    Rgb565Window window;
+    ASSERT_TRUE(readRecords(result.output, request.width, request.height, window));
+    EXPECT_TRUE(window.paddingIsZero);
+    EXPECT_EQ(std::count(window.pixels.begin(), window.pixels.end(), kWhite565), request.width * request.height);
+
+    // The other pages are untouched.
+    for (const WindowRequest& good : {WindowRequest{1, 150, 101, 0, 0, 2}, WindowRequest{2, 157, 111, 0, 0, 1}})
+        EXPECT_EQ(countMismatches(renderWindow(good, book), referenceWindow(good, book)), 0);
+}
+
+TEST_F(RendererTest, BadRequestsWriteNothingAndOneLine)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string single = singlePageDocument(folder.path);
+    writeWholeFile(folder / "notes.txt", "not a DjVu document\n");
+    writeWholeFile(folder / "empty.djvu", "");
+    writeWholeFile(folder / "header.djvu", readWholeFile(book).substr(0, 12));
+    const std::vector<std::string> window = {"-format=gp2x", "-segment=20x10+0+0"};
+    auto with = [&window](std::vector<std::string> more) {
+        std::vector<std::string> arguments = window;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    };
+    const std::vector<std::string> cases[] = {
+        {},
+        {"-format=ppm", book},
+        {"-format=", book},
+        {"-colors=3", book},
+        {"--page=1", book},
+        with({"-page=0", book}),
+        with({"-page=5", book}),
+        with({"-page=2", single}),
+        with({"-page=x", book}),
+        with({"-page=", book}),
+        with({"-page=-1", book}),
+        with({"-page=99999999999999999999", book}),
+        {"-segment=0x10+0+0", book},
+        {"-segment=10x0+0+0", book},
+        {"-segment=10x10+0", book},
+        {"-segment=10x10-1+0", book},
+        {"-segment=10x10+0+0junk", book},
+        {"-segment=70000x10+0+0", book},
+        {"-segment=10x10+0+99999999999", book},
+        with({"-subsample=0", book}),
+        with({"-subsample=16", book}),
+        with({"-subsample=2.5", book}),
+        with({folder / "missing.djvu"}),
+        with({folder / "notes.txt"}),
+        with({folder / "empty.djvu"}),
+        with({folder / "header.djvu"}),
+        with({folder.path}),
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::string shown;
+        for (const std::string& argument : arguments)
+            shown += " " + argument;
+        SCOPED_TRACE(shown);
+        ChildResult result = render(arguments);
+        EXPECT_NE(result.exitStatus, 0);
+        EXPECT_EQ(result.output.size(), 0u);
+        EXPECT_EQ(linesOf(result.errors).size(), 1u) << result.errors;
+    }
+}
+
+TEST_F(RendererTest, PathIsAlwaysTheLastArgument)
+{
+    std::string book = multiPageDocument(folder.path);
+    WindowRequest request{2, 64, 48, 30, 40, 4};
+    std::string expected = render(rendererArguments(request, book)).output;
+    ASSERT_EQ(expected.size(), 3u * 64 * 48);
+    for (const char* name : {"-page=3", "-subsample=1", "-", "--", "-format=ppm"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(book, folder / name);
+        ChildResult result = render(rendererArguments(request, name)); // relative to the working folder
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_TRUE(result.output == expected);
+    }
+    // Alone, such a name is still the document: the whole first page.
+    ChildResult alone = render({"-page=3"});
+    EXPECT_EQ(alone.exitStatus, 0) << alone.errors;
+    EXPECT_EQ(alone.output.size(), 3u * 301 * 203);
+}
+
+TEST_F(RendererTest, PathsWithShellCharactersArriveThroughTheShell)
+{
+    std::string book = multiPageDocument(folder.path);
+    WindowRequest request{3, 80, 60, 5, 5, 2};
+    std::string expected = render(rendererArguments(request, book)).output;
+    ASSERT_EQ(expected.size(), 3u * 80 * 60);
+    for (const char* name : {"two words.djvu", "double\"quote.djvu", "it's.djvu", "$HOME.djvu", "`false`.djvu",
+                             "back\\slash.djvu", "new\nline.djvu", "-dash.djvu", "caf\xc3\xa9 \xff.djvu"}) {
+        SCOPED_TRACE(name);
+        std::string path = folder / name;
+        std::filesystem::copy_file(book, path);
+        // The command line as the viewer builds it: the path as one quoted word.
+        std::string command = shellWord(kRenderer);
+        for (const std::string& argument : rendererArguments(request, path))
+            command += " " + (argument == path ? shellWord(path) : argument);
+        ChildResult result = runShell(command, folder.path);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_TRUE(result.output == expected);
+    }
+}
+
+// The message catalog is found beside the binary, wherever the stage is
+// copied: with it the library reports bare message names, with the system's
+// catalog it would word them as sentences. Without it the tool still works.
+TEST_F(RendererTest, FindsItsOwnCatalogWhereverStaged)
+{
+    std::string book = multiPageDocument(folder.path);
+    writeWholeFile(folder / "notes.txt", "not a DjVu document\n");
+    std::filesystem::create_directories(folder / "copy/.tools");
+    std::filesystem::copy(TOOLS_DIR, folder / "copy/.tools", std::filesystem::copy_options::recursive);
+    std::string copied = folder / "copy/.tools/ddjvu";
+    ChildResult staged = render({"-page=1", folder / "notes.txt"}, copied);
+    size_t open = staged.errors.rfind('(');
+    ASSERT_NE(open, std::string::npos) << staged.errors;
+    std::string reason = staged.errors.substr(open);
+    EXPECT_EQ(reason.find(' '), std::string::npos) << staged.errors;
+
+    std::filesystem::remove_all(folder / "copy/.tools/catalog");
+    ChildResult bare = render({"-page=1", folder / "notes.txt"}, copied);
+    EXPECT_NE(bare.errors, staged.errors);
+    WindowRequest request{2, 100, 80, 10, 10, 3};
+    ChildResult rendered = render(rendererArguments(request, book), copied);
+    EXPECT_EQ(rendered.exitStatus, 0) << rendered.errors;
+    EXPECT_TRUE(rendered.output == render(rendererArguments(request, book)).output);
+}
+
+} // namespace

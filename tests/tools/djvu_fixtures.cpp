@@ -1,0 +1,183 @@
+#include "tests/tools/djvu_fixtures.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "tests/tools/child_process.h"
+#include "tests/tools/scratch_folder.h"
+
+const std::vector<PageSize> kMultiPageSizes = {
+    {301, 203, 300},
+    {1275, 1650, 150},
+    {640, 480, 100},
+    {157, 111, 75},
+};
+
+namespace {
+
+void runEncoder(const std::vector<std::string>& argv)
+{
+    ChildResult result = runChild(argv, "/");
+    if (result.exitStatus != 0)
+        throw std::runtime_error(argv[0] + " failed: " + result.errors);
+}
+
+std::string pbmBytes(const Bitmap& page)
+{
+    std::string bytes = "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; x += 8) {
+            unsigned char packed = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                bool black = x + bit < page.width && page.black[static_cast<size_t>(y) * page.width + x + bit];
+                packed = static_cast<unsigned char>(packed << 1 | (black ? 1 : 0));
+            }
+            bytes += static_cast<char>(packed);
+        }
+    }
+    return bytes;
+}
+
+std::string ppmBytes(const Picture& picture)
+{
+    std::string bytes = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    bytes.append(picture.rgb.begin(), picture.rgb.end());
+    return bytes;
+}
+
+uint32_t bigEndian(const std::string& bytes, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+std::string bigEndianBytes(uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+    return bytes;
+}
+
+struct Chunk {
+    std::string id;
+    std::string data;
+};
+
+// The chunks of a single-page file as cjb2 and c44 write it: AT&T, FORM, DJVU.
+std::vector<Chunk> pageChunks(const std::string& path)
+{
+    std::string file = readWholeFile(path);
+    if (file.size() < 16 || file.compare(0, 8, "AT&TFORM") != 0 || file.compare(12, 4, "DJVU") != 0)
+        throw std::runtime_error(path + " is not a single DjVu page");
+    size_t end = 12 + bigEndian(file, 8);
+    std::vector<Chunk> chunks;
+    for (size_t at = 16; at + 8 <= end && at + 8 <= file.size();) {
+        uint32_t size = bigEndian(file, at + 4);
+        chunks.push_back({file.substr(at, 4), file.substr(at + 8, size)});
+        at += 8 + size + (size & 1);
+    }
+    return chunks;
+}
+
+} // namespace
+
+std::string encodeBitonal(const std::string& path, const Bitmap& page, int dpi)
+{
+    writeWholeFile(path + ".pbm", pbmBytes(page));
+    runEncoder({CJB2_PROGRAM, "-dpi", std::to_string(dpi), path + ".pbm", path});
+    return path;
+}
+
+std::string encodeColour(const std::string& path, const Picture& picture, int dpi)
+{
+    writeWholeFile(path + ".ppm", ppmBytes(picture));
+    runEncoder({C44_PROGRAM, "-dpi", std::to_string(dpi), path + ".ppm", path});
+    return path;
+}
+
+std::string encodeCompound(const std::string& path, const Bitmap& mask, int dpi)
+{
+    encodeBitonal(path + ".mask", mask, dpi);
+    // DjVu backgrounds are reduced by a whole factor, with the size rounded up.
+    Picture background = colourPicture((mask.width + 2) / 3, (mask.height + 2) / 3);
+    encodeColour(path + ".background", background, dpi / 3);
+
+    std::string form = "DJVU";
+    auto append = [&form](const Chunk& chunk) {
+        form += chunk.id + bigEndianBytes(static_cast<uint32_t>(chunk.data.size())) + chunk.data;
+        if (chunk.data.size() & 1)
+            form += '\0';
+    };
+    for (const Chunk& chunk : pageChunks(path + ".mask"))
+        if (chunk.id == "INFO" || chunk.id == "Sjbz")
+            append(chunk);
+    for (const Chunk& chunk : pageChunks(path + ".background"))
+        if (chunk.id == "BG44")
+            append(chunk);
+    writeWholeFile(path, "AT&TFORM" + bigEndianBytes(static_cast<uint32_t>(form.size())) + form);
+    return path;
+}
+
+std::string bundlePages(const std::string& path, const std::vector<std::string>& pages)
+{
+    std::vector<std::string> argv = {DJVM_PROGRAM, "-c", path};
+    argv.insert(argv.end(), pages.begin(), pages.end());
+    runEncoder(argv);
+    return path;
+}
+
+std::string makeIndirect(const std::string& bundled, const std::string& folder, const std::string& indexName)
+{
+    mkdir(folder.c_str(), 0755);
+    runEncoder({DJVMCVT_PROGRAM, "-i", bundled, folder, indexName});
+    return folder + "/" + indexName;
+}
+
+void setRotation(const std::string& path, int page, int rotation)
+{
+    runEncoder({DJVUSED_PROGRAM, "-s", "-e",
+                "select " + std::to_string(page) + "; set-rotation " + std::to_string(rotation), path});
+}
+
+void scrambleChunk(const std::string& path, const char* chunkId, int occurrence)
+{
+    std::string file = readWholeFile(path);
+    size_t at = 0;
+    for (int seen = 0;; ++seen) {
+        at = file.find(chunkId, seen == 0 ? 0 : at + 4);
+        if (at == std::string::npos || at + 8 > file.size())
+            throw std::runtime_error(std::string("no chunk ") + chunkId + " in " + path);
+        if (seen + 1 == occurrence)
+            break;
+    }
+    uint32_t size = bigEndian(file, at + 4);
+    for (size_t i = at + 8; i < at + 8 + size && i < file.size(); ++i)
+        file[i] = static_cast<char>(file[i] ^ (0x5A + 3 * (i - at)));
+    writeWholeFile(path, file);
+}
+
+std::string multiPageDocument(const std::string& folder)
+{
+    std::string path = folder + "/book.djvu";
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0)
+        return path;
+    const PageSize* sizes = kMultiPageSizes.data();
+    std::vector<std::string> pages = {
+        encodeBitonal(folder + "/p1.djvu", asymmetricBitmap(sizes[0].width, sizes[0].height), sizes[0].dpi),
+        encodeBitonal(folder + "/p2.djvu", textPageBitmap(sizes[1].width, sizes[1].height, 2), sizes[1].dpi),
+        encodeCompound(folder + "/p3.djvu", textPageBitmap(sizes[2].width, sizes[2].height, 3), sizes[2].dpi),
+        encodeColour(folder + "/p4.djvu", colourPicture(sizes[3].width, sizes[3].height), sizes[3].dpi),
+    };
+    return bundlePages(path, pages);
+}
+
+std::string singlePageDocument(const std::string& folder)
+{
+    const PageSize& size = kMultiPageSizes[0];
+    return encodeBitonal(folder + "/single.djvu", asymmetricBitmap(size.width, size.height), size.dpi);
+}

@@ -1,0 +1,208 @@
+// The structure tool, .tools/djvudump, run as the viewer runs it, its dump
+// read with the viewer's own two patterns.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/tools/child_process.h"
+#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/scratch_folder.h"
+
+namespace {
+
+const std::string kDumper = std::string(TOOLS_DIR) + "/djvudump";
+const char* const kDirectoryPattern = " DIRM %*s Document directory (bundled, %d files %d pages)";
+const char* const kPagePattern = " INFO %*s DjVu %dx%d, %*s %d dpi, gamma=%f";
+
+// What the viewer's scan gets from a dump.
+struct ScannedDump {
+    int directoryLines = 0;
+    int files = -1;
+    int pages = -1;
+    std::vector<PageSize> sizes;
+};
+
+ScannedDump scanLikeTheViewer(const std::string& dump)
+{
+    ScannedDump scanned;
+    for (const std::string& line : linesOf(dump)) {
+        int files = 0, pages = 0, width = 0, height = 0, dpi = 0;
+        float gamma = 0;
+        if (sscanf(line.c_str(), kDirectoryPattern, &files, &pages) == 2) {
+            ++scanned.directoryLines;
+            scanned.files = files;
+            scanned.pages = pages;
+        } else if (sscanf(line.c_str(), kPagePattern, &width, &height, &dpi, &gamma) == 4) {
+            scanned.sizes.push_back({width, height, dpi});
+        }
+    }
+    return scanned;
+}
+
+class DumpTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+
+    ChildResult dump(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {kDumper};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runChild(argv, folder.path);
+    }
+
+    // Dumps `document` and checks the viewer would take it: exit 0, no
+    // complaint, one directory line, as many page lines as it says.
+    ScannedDump dumpScanned(const std::string& document)
+    {
+        ChildResult result = dump({document});
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        ScannedDump scanned = scanLikeTheViewer(result.output);
+        EXPECT_EQ(scanned.directoryLines, 1) << result.output;
+        EXPECT_EQ(static_cast<size_t>(scanned.pages), scanned.sizes.size()) << result.output;
+        return scanned;
+    }
+};
+
+void expectSizes(const ScannedDump& scanned, const std::vector<PageSize>& expected)
+{
+    ASSERT_EQ(scanned.sizes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_EQ(scanned.sizes[i].width, expected[i].width);
+        EXPECT_EQ(scanned.sizes[i].height, expected[i].height);
+        EXPECT_EQ(scanned.sizes[i].dpi, expected[i].dpi);
+    }
+}
+
+TEST_F(DumpTest, EveryKindOfDocumentScansAsTheViewerExpects)
+{
+    std::string book = multiPageDocument(folder.path);
+    struct Case {
+        const char* kind;
+        std::string document;
+        int files;
+        std::vector<PageSize> sizes;
+    };
+    const Case cases[] = {
+        {"bundled", book, 4, kMultiPageSizes},
+        {"indirect", makeIndirect(book, folder / "indirect", "index.djvu"), 4, kMultiPageSizes},
+        {"single bitonal page", singlePageDocument(folder.path), 1, {kMultiPageSizes[0]}},
+        {"single colour page", folder / "p4.djvu", 1, {kMultiPageSizes[3]}},
+        {"single compound page", folder / "p3.djvu", 1, {kMultiPageSizes[2]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ScannedDump scanned = dumpScanned(c.document);
+        EXPECT_EQ(scanned.files, c.files);
+        expectSizes(scanned, c.sizes);
+    }
+}
+
+// Where DjVuLibre's own djvudump prints these lines, ours prints the same.
+TEST_F(DumpTest, LinesAgreeWithDjvuLibresDumpOfABundle)
+{
+    std::string book = multiPageDocument(folder.path);
+    ChildResult reference = runChild({REFERENCE_DJVUDUMP, book}, folder.path);
+    ASSERT_EQ(reference.exitStatus, 0) << reference.errors;
+    auto wanted = [](const std::string& text) {
+        std::vector<std::string> kept;
+        for (const std::string& line : linesOf(text)) {
+            size_t start = line.find_first_not_of(' ');
+            if (start != std::string::npos && (line.compare(start, 5, "DIRM ") == 0 || line.compare(start, 5, "INFO ") == 0))
+                kept.push_back(line);
+        }
+        return kept;
+    };
+    ChildResult ours = dump({book});
+    EXPECT_EQ(wanted(ours.output), wanted(reference.output));
+    EXPECT_EQ(wanted(ours.output).size(), 5u);
+}
+
+TEST_F(DumpTest, RotatedPagesAreReportedAsRendered)
+{
+    std::string single = singlePageDocument(folder.path);
+    for (int rotation = 0; rotation <= 3; ++rotation) {
+        SCOPED_TRACE("rotation " + std::to_string(rotation));
+        std::string turned = folder / ("turned" + std::to_string(rotation) + ".djvu");
+        std::filesystem::copy_file(single, turned);
+        setRotation(turned, 1, rotation);
+        ScannedDump scanned = dumpScanned(turned);
+        ASSERT_EQ(scanned.sizes.size(), 1u);
+        // DjVuLibre's renderer decides what "as rendered" means.
+        ChildResult rendered = runChild({REFERENCE_DDJVU, "-format=pbm", turned}, folder.path);
+        char header[64] = {};
+        int width = 0, height = 0;
+        rendered.output.copy(header, sizeof header - 1);
+        ASSERT_EQ(sscanf(header, "P4 %d %d", &width, &height), 2) << rendered.errors;
+        EXPECT_EQ(scanned.sizes[0].width, width);
+        EXPECT_EQ(scanned.sizes[0].height, height);
+        EXPECT_EQ(width, rotation % 2 == 1 ? 203 : 301);
+    }
+
+    // One turned page among others, in a bundle.
+    std::string book = multiPageDocument(folder.path);
+    setRotation(book, 3, 1);
+    std::vector<PageSize> sizes = kMultiPageSizes;
+    std::swap(sizes[2].width, sizes[2].height);
+    expectSizes(dumpScanned(book), sizes);
+}
+
+// A page cut short after its header still has its size, so the viewer can
+// open the document; the renderer delivers that page white.
+TEST_F(DumpTest, TruncatedLastPageIsStillListed)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string bytes = readWholeFile(book);
+    std::string cut = folder / "cut.djvu";
+    writeWholeFile(cut, bytes.substr(0, bytes.size() - 100));
+    expectSizes(dumpScanned(cut), kMultiPageSizes);
+}
+
+TEST_F(DumpTest, BadInputsWriteNothingAndOneLine)
+{
+    std::string book = multiPageDocument(folder.path);
+    writeWholeFile(folder / "notes.txt", "not a DjVu document\n");
+    writeWholeFile(folder / "empty.djvu", "");
+    writeWholeFile(folder / "header.djvu", readWholeFile(book).substr(0, 12));
+    std::string index = makeIndirect(book, folder / "indirect", "index.djvu");
+    std::filesystem::remove(folder / "indirect/p2.djvu");
+    const std::vector<std::string> cases[] = {
+        {},
+        {book, book},
+        {folder / "missing.djvu"},
+        {folder.path},
+        {folder / "empty.djvu"},
+        {folder / "notes.txt"},
+        {folder / "header.djvu"},
+        {index},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.empty() ? "no argument" : arguments.back());
+        ChildResult result = dump(arguments);
+        EXPECT_NE(result.exitStatus, 0);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(linesOf(result.errors).size(), 1u) << result.errors;
+    }
+}
+
+TEST_F(DumpTest, PathsArriveUnchangedWhateverTheyHold)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string expected = dump({book}).output;
+    ASSERT_FALSE(expected.empty());
+    for (const char* name : {"-", "--", "-page=2.djvu", "two words.djvu", "double\"quote.djvu", "it's.djvu",
+                             "$HOME.djvu", "`false`.djvu", "back\\slash.djvu", "new\nline.djvu", "\xff\xfe.djvu"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(book, folder / name);
+        ChildResult direct = dump({name});
+        EXPECT_EQ(direct.output, expected) << direct.errors;
+        // As the viewer runs it: through the shell, the path one quoted word.
+        ChildResult shell = runShell(shellWord(kDumper) + " " + shellWord(folder / name) + " >out.dump", folder.path);
+        EXPECT_EQ(shell.exitStatus, 0) << shell.errors;
+        EXPECT_EQ(readWholeFile(folder / "out.dump"), expected);
+    }
+}
+
+} // namespace

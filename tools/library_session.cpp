@@ -1,0 +1,141 @@
+#include "tools/library_session.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "tools/message_text.h"
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The folder the running tool lies in, so the stage can be copied anywhere.
+std::string toolFolder(const char* toolPath)
+{
+    char target[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
+    if (length > 0) {
+        target[length] = '\0';
+        return folderOf(target);
+    }
+    return folderOf(toolPath != nullptr ? toolPath : "");
+}
+
+} // namespace
+
+LibrarySession::LibrarySession(const char* toolPath)
+{
+    // In each catalog folder the library first tries a subfolder named for
+    // the language that LANGUAGE or the locale asks for. The C locale asks
+    // for "en", which the tool's catalog has, so the library never gets to
+    // the system's large message files.
+    std::string catalog = toolFolder(toolPath) + "catalog";
+    setenv("DJVU_CONFIG_DIR", catalog.c_str(), 1);
+    setenv("LC_ALL", "C", 1);
+    unsetenv("LANGUAGE");
+    // No program name: given one, the library also searches the folders
+    // around the program for catalogs, which doubles the cost of the context.
+    context = ddjvu_context_create(nullptr);
+}
+
+LibrarySession::~LibrarySession()
+{
+    if (document != nullptr)
+        ddjvu_document_release(document);
+    if (context != nullptr)
+        ddjvu_context_release(context);
+}
+
+bool LibrarySession::open(const char* path, std::string& reason)
+{
+    if (context == nullptr) {
+        reason = "the DjVu library did not start";
+        return false;
+    }
+    if (!file.open(path, reason))
+        return false;
+    folder = folderOf(path);
+    // No URL: the library asks for every file through the message loop.
+    document = ddjvu_document_create(context, nullptr, 0);
+    if (document == nullptr) {
+        reason = "the DjVu library did not start";
+        return false;
+    }
+    if (file.size > 0)
+        ddjvu_stream_write(document, 0, reinterpret_cast<const char*>(file.data), file.size);
+    ddjvu_stream_close(document, 0, 0);
+    while (!ddjvu_document_decoding_done(document))
+        handleMessages(true);
+    if (ddjvu_document_decoding_error(document)) {
+        reason = "not a DjVu document";
+        if (!firstError.empty())
+            reason += " (" + firstError + ")";
+        return false;
+    }
+    return true;
+}
+
+void LibrarySession::handleMessages(bool wait)
+{
+    if (wait)
+        ddjvu_message_wait(context);
+    while (const ddjvu_message_t* message = ddjvu_message_peek(context)) {
+        switch (message->m_any.tag) {
+        case DDJVU_ERROR:
+            if (firstError.empty())
+                firstError = libraryReason(message->m_error.message);
+            break;
+        case DDJVU_NEWSTREAM:
+            serveStream(message->m_newstream.streamid, message->m_newstream.name);
+            break;
+        default:
+            break;
+        }
+        ddjvu_message_pop(context);
+    }
+}
+
+// The main stream went in at open; later ones are the components of an
+// indirect document, which lie beside its index.
+void LibrarySession::serveStream(int streamId, const char* name)
+{
+    if (streamId == 0)
+        return;
+    MappedFile component;
+    std::string ignored;
+    if (name == nullptr || !component.open(folder + name, ignored)) {
+        ddjvu_stream_close(document, streamId, 1);
+        return;
+    }
+    if (component.size > 0)
+        ddjvu_stream_write(document, streamId, reinterpret_cast<const char*>(component.data), component.size);
+    ddjvu_stream_close(document, streamId, 0);
+}
+
+bool LibrarySession::pageInfo(int index, ddjvu_pageinfo_t& info)
+{
+    ddjvu_status_t status;
+    while ((status = ddjvu_document_get_pageinfo(document, index, &info)) < DDJVU_JOB_OK)
+        handleMessages(true);
+    return status == DDJVU_JOB_OK;
+}
+
+bool LibrarySession::decodePage(ddjvu_page_t* page)
+{
+    while (!ddjvu_page_decoding_done(page))
+        handleMessages(true);
+    return !ddjvu_page_decoding_error(page);
+}
+
+void endTool(int status)
+{
+    fflush(stdout);
+    fflush(stderr);
+    _exit(status);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <libdjvu/ddjvuapi.h>
+
+#include <string>
+
+#include "tools/mapped_file.h"
+
+// DjVuLibre's decoding library as both tools use it: one context, one
+// document handed over from memory, and the message loop that feeds it.
+//
+// Each tool runs once per dump or per redraw, so start-up is most of its
+// cost. Three things keep it small:
+// - The library parses its XML message catalogs when the context is made,
+//   which is most of the work for a small window. The session points it (by
+//   DJVU_CONFIG_DIR, in the C locale) at the tiny catalog in "catalog/"
+//   beside the tool, which holds no messages: complaints are the tool's own.
+// - The document goes to the library as one stream from a mapped file,
+//   instead of being opened and reopened by name for every component.
+// - The library and the C++ runtime are linked statically (CMakeLists.txt).
+struct LibrarySession {
+    ddjvu_context_t* context = nullptr;
+    ddjvu_document_t* document = nullptr;
+    MappedFile file;        // the document named on the command line
+    std::string folder;     // where an indirect document's components lie
+    std::string firstError; // the library's first complaint, as a short reason
+
+    // `toolPath` is the tool's argv[0], the fallback for finding the catalog.
+    explicit LibrarySession(const char* toolPath);
+    ~LibrarySession();
+    LibrarySession(const LibrarySession&) = delete;
+    LibrarySession& operator=(const LibrarySession&) = delete;
+
+    // Maps the document and waits until the library has read its directory.
+    // False with `reason` set when the file cannot be read or is no DjVu
+    // document the library can open.
+    bool open(const char* path, std::string& reason);
+
+    // Handles every queued message, first waiting for one when `wait` is set.
+    void handleMessages(bool wait);
+
+    // The library's facts of page `index` (0-based), waiting for them.
+    bool pageInfo(int index, ddjvu_pageinfo_t& info);
+
+    // Waits until `page` is decoded. False when decoding failed.
+    bool decodePage(ddjvu_page_t* page);
+
+private:
+    void serveStream(int streamId, const char* name);
+};
+
+// Ends the tool at once with `status` after flushing standard output and
+// error. No destructor runs: the library's decoding threads may still be
+// winding down, and the process's static objects must not go under them.
+[[noreturn]] void endTool(int status);

@@ -1,0 +1,127 @@
+#include "tools/render_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Reads a plain decimal number without sign from `text` and moves `text`
+// past it. Fails on no digits or on a value above `limit`.
+bool readNumber(const char*& text, int limit, int& value)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    long number = 0;
+    while (*text >= '0' && *text <= '9') {
+        number = number * 10 + (*text - '0');
+        if (number > limit)
+            return false;
+        ++text;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool readWholeNumber(const char* text, int low, int high, int& value)
+{
+    int number = 0;
+    if (!readNumber(text, high, number) || *text != '\0' || number < low)
+        return false;
+    value = number;
+    return true;
+}
+
+bool applyFormat(const char* value, RenderOptions&)
+{
+    return strcmp(value, "gp2x") == 0;
+}
+
+bool applyPage(const char* value, RenderOptions& options)
+{
+    return readWholeNumber(value, 1, kMaxWindowCoordinate, options.page);
+}
+
+bool applySubsample(const char* value, RenderOptions& options)
+{
+    return readWholeNumber(value, 1, kMaxSubsample, options.subsample);
+}
+
+// WxH+X+Y, every number plain decimal; an empty window is no window.
+bool applySegment(const char* value, RenderOptions& options)
+{
+    int width = 0, height = 0, x = 0, y = 0;
+    const char* text = value;
+    if (!readNumber(text, kMaxWindowCoordinate, width) || *text++ != 'x')
+        return false;
+    if (!readNumber(text, kMaxWindowCoordinate, height) || *text++ != '+')
+        return false;
+    if (!readNumber(text, kMaxWindowCoordinate, x) || *text++ != '+')
+        return false;
+    if (!readNumber(text, kMaxWindowCoordinate, y) || *text != '\0')
+        return false;
+    if (width == 0 || height == 0)
+        return false;
+    options.hasSegment = true;
+    options.segmentWidth = width;
+    options.segmentHeight = height;
+    options.segmentX = x;
+    options.segmentY = y;
+    return true;
+}
+
+struct OptionRow {
+    const char* prefix; // the option up to and including '='
+    bool (*apply)(const char* value, RenderOptions& options);
+    const char* complaint;
+};
+
+const OptionRow optionRows[] = {
+    {"-format=", applyFormat, "unknown format (only gp2x is written)"},
+    {"-page=", applyPage, "bad page number"},
+    {"-segment=", applySegment, "bad segment (expected WxH+X+Y with W and H at least 1)"},
+    {"-subsample=", applySubsample, "bad subsample (expected 1 to 15)"},
+};
+
+} // namespace
+
+namespace {
+
+// An argument as it may stand in a one-line complaint: control bytes are
+// written as \xNN, so a newline in an argument cannot split the line.
+std::string printable(const char* argument)
+{
+    std::string text;
+    for (const char* c = argument; *c != '\0'; ++c) {
+        auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        } else {
+            text += *c;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string parseRenderOptions(int argc, const char* const* argv, RenderOptions& options)
+{
+    if (argc < 2)
+        return "no document given";
+    for (int i = 1; i < argc - 1; ++i) {
+        const char* argument = argv[i];
+        const OptionRow* match = nullptr;
+        for (const OptionRow& row : optionRows) {
+            if (strncmp(argument, row.prefix, strlen(row.prefix)) == 0)
+                match = &row;
+        }
+        if (match == nullptr)
+            return "unknown option " + printable(argument);
+        if (!match->apply(argument + strlen(match->prefix), options))
+            return std::string(match->complaint) + ": " + printable(argument);
+    }
+    options.path = argv[argc - 1];
+    return "";
+}
