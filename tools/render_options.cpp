@@ -1,7 +1,8 @@
 #include "tools/render_options.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "tools/message_text.h"
 
 namespace {
 
@@ -84,28 +85,6 @@ const OptionRow optionRows[] = {
 
 } // namespace
 
-namespace {
-
-// An argument as it may stand in a one-line complaint: control bytes are
-// written as \xNN, so a newline in an argument cannot split the line.
-std::string printable(const char* argument)
-{
-    std::string text;
-    for (const char* c = argument; *c != '\0'; ++c) {
-        auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        } else {
-            text += *c;
-        }
-    }
-    return text;
-}
-
-} // namespace
-
 std::string parseRenderOptions(int argc, const char* const* argv, RenderOptions& options)
 {
     if (argc < 2)
@@ -118,9 +97,9 @@ std::string parseRenderOptions(int argc, const char* const* argv, RenderOptions&
                 match = &row;
         }
         if (match == nullptr)
-            return "unknown option " + printable(argument);
+            return singleLine(std::string("unknown option ") + argument);
         if (!match->apply(argument + strlen(match->prefix), options))
-            return std::string(match->complaint) + ": " + printable(argument);
+            return singleLine(std::string(match->complaint) + ": " + argument);
     }
     options.path = argv[argc - 1];
     return "";
