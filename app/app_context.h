@@ -52,6 +52,12 @@ struct AppContext {
     // and then by exit(0).
     void runApp(int argc, char** argv);
 
+    // The start-up steps between the context and the input loop: screen,
+    // document, picker and view, each stored in its global right after its
+    // construction, then the first show of the saved page. The path is kept,
+    // not copied.
+    void startReader(const char* documentPath);
+
     // Button handlers, called by the input loop; each acts by the mode.
     void onUp(int32_t step);
     void onDown(int32_t step);

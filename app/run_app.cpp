@@ -10,12 +10,17 @@ void AppContext::runApp(int argc, char** argv)
 {
     if (argc <= 1)
         exit(0);
+    startReader(argv[1]);
+    g_screen->runInputLoop();
+}
 
+void AppContext::startReader(const char* documentPath)
+{
     auto* screen = new Screen;
     screen->open();
     g_screen = screen;
 
-    g_document = new Document(argv[1]);
+    g_document = new Document(documentPath);
 
     auto* picker = new PagePicker;
     picker->init(0, g_document->pageCount());
@@ -27,7 +32,6 @@ void AppContext::runApp(int argc, char** argv)
     g_view = view;
 
     g_view->show(g_document->savedPage());
-    g_screen->runInputLoop();
 }
 
 void AppContext::redraw()

@@ -24,10 +24,10 @@
 
 namespace {
 
-int64_t g_renderStart = 0;
-int64_t g_renderEnd = 0;
-int64_t g_toolNanoseconds = 0;
-bool g_toolRan = false;
+int64_t benchRenderStart = 0;
+int64_t benchRenderEnd = 0;
+int64_t benchToolNanoseconds = 0;
+bool benchToolRan = false;
 
 int64_t now()
 {
@@ -66,11 +66,11 @@ void writeTimesAndEnd(int64_t pageShown)
     const char* path = getenv("DJVU320_PROBE_FILE");
     FILE* out = path != nullptr ? fopen(path, "w") : nullptr;
     if (out != nullptr) {
-        fprintf(out, "renderStart %lld\n", static_cast<long long>(g_renderStart));
-        fprintf(out, "renderEnd %lld\n", static_cast<long long>(g_renderEnd));
+        fprintf(out, "renderStart %lld\n", static_cast<long long>(benchRenderStart));
+        fprintf(out, "renderEnd %lld\n", static_cast<long long>(benchRenderEnd));
         fprintf(out, "pageShown %lld\n", static_cast<long long>(pageShown));
-        fprintf(out, "toolRan %d\n", g_toolRan ? 1 : 0);
-        fprintf(out, "toolNanoseconds %lld\n", static_cast<long long>(g_toolNanoseconds));
+        fprintf(out, "toolRan %d\n", benchToolRan ? 1 : 0);
+        fprintf(out, "toolNanoseconds %lld\n", static_cast<long long>(benchToolNanoseconds));
         fprintf(out, "peakKilobytes %ld\n", statusKilobytes("VmHWM"));
         fprintf(out, "anonymousKilobytes %ld\n", statusKilobytes("RssAnon"));
         fclose(out);
@@ -93,16 +93,16 @@ int system(const char* command)
     static auto real = nextDefinition<int (*)(const char*)>("system");
     int64_t start = now();
     int result = real(command);
-    g_toolNanoseconds += now() - start;
-    g_toolRan = true;
+    benchToolNanoseconds += now() - start;
+    benchToolRan = true;
     return result;
 }
 
 FILE* popen(const char* command, const char* type)
 {
     static auto real = nextDefinition<FILE* (*)(const char*, const char*)>("popen");
-    if (g_renderStart == 0)
-        g_renderStart = now();
+    if (benchRenderStart == 0)
+        benchRenderStart = now();
     return real(command, type);
 }
 
@@ -110,8 +110,8 @@ int pclose(FILE* stream)
 {
     static auto real = nextDefinition<int (*)(FILE*)>("pclose");
     int result = real(stream);
-    if (g_renderEnd == 0)
-        g_renderEnd = now();
+    if (benchRenderEnd == 0)
+        benchRenderEnd = now();
     return result;
 }
 
@@ -120,7 +120,7 @@ void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
     static auto real =
         nextDefinition<void (*)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32)>("SDL_UpdateRect");
     real(screen, x, y, w, h);
-    if (g_renderEnd != 0)
+    if (benchRenderEnd != 0)
         writeTimesAndEnd(now());
 }
 

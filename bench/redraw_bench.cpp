@@ -48,11 +48,11 @@ constexpr int32_t kPageForward = 11;
 constexpr int32_t kZoomIn = 16;
 constexpr int32_t kZoomOut = 17;
 
-const char* g_label;
-const char* g_documentPath;
-int32_t g_page;
-int g_repeat;
-const char* g_tinyDocument;
+const char* benchLabel;
+const char* benchDocumentPath;
+int32_t benchPage;
+int benchRepeat;
+const char* benchTinyDocument;
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -74,28 +74,17 @@ void openReader(const char* path)
     auto* app = new AppContext;
     app->init();
     g_app = app;
-    auto* screen = new Screen;
-    screen->open();
-    g_screen = screen;
-    g_document = new Document(path);
-    auto* picker = new PagePicker;
-    picker->init(0, g_document->pageCount());
-    g_picker = picker;
-    auto* view = new PageView;
-    view->init(g_screen->width(), g_screen->height(), g_document->savedPage(),
-               g_document->savedSubsample(), g_document->savedX(), g_document->savedY());
-    g_view = view;
-    g_view->show(g_document->savedPage());
+    g_app->startReader(path);
 }
 
 int32_t scaledWidthAt(int32_t subsample)
 {
-    return g_document->pages[g_page - 1]->width() / subsample;
+    return g_document->pages[benchPage - 1]->width() / subsample;
 }
 
 int32_t scaledHeightAt(int32_t subsample)
 {
-    return g_document->pages[g_page - 1]->height() / subsample;
+    return g_document->pages[benchPage - 1]->height() / subsample;
 }
 
 // The untimed set-up before a press: the page at `subsample`, the window
@@ -105,7 +94,7 @@ void placeView(int32_t subsample, int32_t yOffset)
     g_view->subsample = subsample;
     g_view->xOffset = std::max(0, (scaledWidthAt(subsample) - g_view->screenWidth) / 2);
     g_view->yOffset = yOffset;
-    g_view->show(g_page);
+    g_view->show(benchPage);
 }
 
 // A third down the page, but never so low that a step down has nowhere to go.
@@ -204,7 +193,7 @@ std::vector<std::string> ddjvuCommand(const ShownWindow& shown)
             "-page=" + std::to_string(shown.page),
             shown.segmentWord(),
             "-subsample=" + std::to_string(shown.subsample),
-            g_documentPath,
+            benchDocumentPath,
             "ddjvu-window.ppm"};
 }
 
@@ -215,12 +204,12 @@ std::vector<std::string> rendererCommand(const ShownWindow& shown, const std::st
             "-page=" + std::to_string(shown.page),
             segmentWord,
             "-subsample=" + std::to_string(shown.subsample),
-            g_documentPath};
+            benchDocumentPath};
 }
 
 std::string caseLabel(int32_t subsample, const std::string& what)
 {
-    return std::string(g_label) + ", s" + std::to_string(subsample) + ", " + what;
+    return std::string(benchLabel) + ", s" + std::to_string(subsample) + ", " + what;
 }
 
 struct Measured {
@@ -233,7 +222,7 @@ struct Measured {
 Measured measureRedraw(const RedrawCase& redraw, int32_t subsample)
 {
     Measured measured;
-    for (int round = 0; round <= g_repeat; ++round) {
+    for (int round = 0; round <= benchRepeat; ++round) {
         redraw.place(subsample);
         const int32_t before[] = {g_view->page, g_view->subsample, g_view->yOffset};
         auto start = std::chrono::steady_clock::now();
@@ -377,12 +366,12 @@ void breakDown(int32_t subsample)
     const std::string rendererOnPixel =
         shellCommand(rendererCommand(shown, shown.tinySegmentWord()));
     const std::string rendererStarts =
-        shellCommand({".tools/ddjvu", "-format=gp2x", "-segment=1x1+0+0", g_tinyDocument});
+        shellCommand({".tools/ddjvu", "-format=gp2x", "-segment=1x1+0+0", benchTinyDocument});
 
     // Twice the rounds: each is cheap, and differences of small steps
     // need every bit of help against the noise.
     Samples whole, shell, started, decoded, rendered, pipeTransfer, blit, position;
-    for (int round = 0; round <= 2 * g_repeat; ++round) {
+    for (int round = 0; round <= 2 * benchRepeat; ++round) {
         placeView(subsample, startingY(subsample));
         auto pressStart = std::chrono::steady_clock::now();
         pressButton(kDown);
@@ -446,15 +435,15 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: redraw_bench LABEL DOCUMENT PAGE REPEAT TINY_DOCUMENT\n");
         return 2;
     }
-    g_label = argv[1];
-    g_documentPath = argv[2];
-    g_page = atoi(argv[3]);
-    g_repeat = std::max(1, atoi(argv[4]));
-    g_tinyDocument = argv[5];
+    benchLabel = argv[1];
+    benchDocumentPath = argv[2];
+    benchPage = atoi(argv[3]);
+    benchRepeat = std::max(1, atoi(argv[4]));
+    benchTinyDocument = argv[5];
 
-    openReader(g_documentPath);
-    if (g_page < 1 || g_page >= g_document->pageCount())
-        fail("page " + std::to_string(g_page) + " has no page after it");
+    openReader(benchDocumentPath);
+    if (benchPage < 1 || benchPage >= g_document->pageCount())
+        fail("page " + std::to_string(benchPage) + " has no page after it");
 
     for (int32_t subsample : kSubsamples)
         for (const RedrawCase& redraw : kRedrawCases)

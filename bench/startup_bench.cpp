@@ -42,9 +42,9 @@ constexpr long kWindowBufferKilobytes = (kWindowBufferBytes + 4095) / 4096 * 4 +
 constexpr double kSameStartShare = 0.05;
 constexpr double kSameStartMilliseconds = 0.5;
 
-std::string g_viewer;
-std::string g_probe;
-int g_repeat;
+std::string benchViewer;
+std::string benchProbe;
+int benchRepeat;
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -71,8 +71,8 @@ struct StartTimes {
 StartTimes startViewer(const std::string& document)
 {
     unlink(kProbeFile);
-    ChildRun run = runChild({g_viewer, document}, "viewer-output.txt", "viewer-output.txt",
-                            {"SDL_VIDEODRIVER=dummy", "LD_PRELOAD=" + g_probe,
+    ChildRun run = runChild({benchViewer, document}, "viewer-output.txt", "viewer-output.txt",
+                            {"SDL_VIDEODRIVER=dummy", "LD_PRELOAD=" + benchProbe,
                              std::string("DJVU320_PROBE_FILE=") + kProbeFile},
                             60);
     std::map<std::string, long long> noted;
@@ -130,7 +130,7 @@ struct Started {
 void timeStarts(const std::string& few, const std::string& many, Started* fewStarts,
                 Started* manyStarts)
 {
-    for (int round = 0; round <= g_repeat; ++round) {
+    for (int round = 0; round <= benchRepeat; ++round) {
         for (auto [document, started] :
              {std::pair{&few, fewStarts}, std::pair{&many, manyStarts}}) {
             unlink((*document + ".dump").c_str());
@@ -212,7 +212,7 @@ ViewerMemory viewerMemory(const std::string& document, int page, int subsample)
     int x = std::max(0, (width / subsample - 320) / 2);
     int y = std::max(0, (height / subsample - 240) / 2);
     ViewerMemory memory;
-    for (int round = 0; round < g_repeat; ++round) {
+    for (int round = 0; round < benchRepeat; ++round) {
         writePosition(document, page, subsample, x, y);
         StartTimes start = startViewer(document);
         memory.own.add(static_cast<double>(start.anonymousKilobytes));
@@ -242,7 +242,7 @@ RendererPeaks rendererPeaks(const std::string& document, int page, int subsample
                                        segment, "-subsample=" + std::to_string(subsample),
                                        document, "ddjvu-window.ppm"};
     RendererPeaks peaks;
-    for (int round = 0; round < g_repeat; ++round) {
+    for (int round = 0; round < benchRepeat; ++round) {
         for (auto* command : {&ours, &theirs}) {
             ChildRun run = runChild(*command, "/dev/null", "bench-stderr.txt");
             if (!run.succeeded)
@@ -318,9 +318,9 @@ int main(int argc, char** argv)
                         "LARGEST_DOCUMENT LARGEST_PAGE TINY_DOCUMENT\n");
         return 2;
     }
-    g_viewer = argv[1];
-    g_probe = argv[2];
-    g_repeat = std::max(1, atoi(argv[3]));
+    benchViewer = argv[1];
+    benchProbe = argv[2];
+    benchRepeat = std::max(1, atoi(argv[3]));
     const std::string few = argv[4];
     const std::string many = argv[5];
     const std::string largest = argv[6];

@@ -5,43 +5,16 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "tests/support/test_support.h"
+#include "tests/blackbox/viewer_stage.h"
 
-namespace {
-
-class FaultTest : public ::testing::Test {
-protected:
-    ScratchDir dir;
-    std::string document;
-
-    void SetUp() override
-    {
-        layOutStage(dir, false);
-        std::filesystem::copy_file(FAKE_RENDERER, dir / ".tools/ddjvu");
-        writeTool(dir, "djvudump", "#!/bin/sh\ncat \"$1.source-dump\"\n");
-        document = dir / "book.djvu";
-        writeFile(document, "AT&TFORM");
-        writeFile(document + ".source-dump", dumpText({{1000, 800}, {2000, 3000}}));
-    }
-
-    std::vector<std::string> log() const { return splitLines(readFile(dir / "log.txt")); }
-
-    ProcessResult start(const std::map<std::string, std::string>& env = {})
-    {
-        std::string where = dir.path;
-        return runProcess({stageDir() + "/djvu320", document}, dir.path, env,
-                          [where] { return logHasLineStarting(where, "Piping: "); });
-    }
-};
-
-} // namespace
+using FaultTest = ViewerStage;
 
 TEST_F(FaultTest, ADocumentRemovedBetweenStartsLeavesItsCompanionsAlone)
 {
-    ASSERT_EQ(start().exitStatus, 0);
+    ASSERT_EQ(runStaged({document}).exitStatus, 0);
     writeFile(document + ".save", "2\n1\n0\n0\n");
     unlink(document.c_str());
-    ProcessResult result = start();
+    ProcessResult result = runStaged({document});
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(log(), (std::vector<std::string>{"Selected mode 320 x 240",
@@ -52,10 +25,10 @@ TEST_F(FaultTest, ADocumentRemovedBetweenStartsLeavesItsCompanionsAlone)
 
 TEST_F(FaultTest, ADocumentReplacedBetweenStartsIsReadWithItsOldDump)
 {
-    ASSERT_EQ(start().exitStatus, 0);
+    ASSERT_EQ(runStaged({document}).exitStatus, 0);
     writeFile(document, "AT&TFORM, another document now");
     writeFile(document + ".source-dump", dumpText({{50, 50}}));
-    ProcessResult result = start();
+    ProcessResult result = runStaged({document});
     EXPECT_EQ(result.exitStatus, 0);
     std::vector<std::string> lines = log();
     ASSERT_EQ(lines.size(), 4u);
@@ -67,7 +40,7 @@ TEST_F(FaultTest, ADocumentReplacedBetweenStartsIsReadWithItsOldDump)
 TEST_F(FaultTest, ARendererKilledHalfwayEndsTheRunWithThePositionSaved)
 {
     writeFile(document + ".save", "2\n2\n10\n20\n");
-    ProcessResult result = start({{"FAKE_RENDERER_MODE", "killed"}});
+    ProcessResult result = runStaged({document}, {{"FAKE_RENDERER_MODE", "killed"}});
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, 0);
     std::vector<std::string> lines = log();
@@ -81,13 +54,13 @@ TEST_F(FaultTest, AStructureToolThatWritesHalfADumpIsRunAgainNextTime)
 {
     std::string whole = dumpText({{1000, 800}, {2000, 3000}});
     writeFile(document + ".source-dump", whole.substr(0, whole.size() / 2));
-    ProcessResult result = start();
+    ProcessResult result = runStaged({document});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(log().back(), "Could not get all page dimensions.");
     EXPECT_FALSE(fileExists(document + ".dump"));
 
     writeFile(document + ".source-dump", whole);
-    result = start();
+    result = runStaged({document});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(log().at(1).rfind("Running: ", 0), 0u);
     EXPECT_EQ(log().back().rfind("Piping: ", 0), 0u);

@@ -6,56 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/support/test_support.h"
+#include "tests/blackbox/viewer_stage.h"
 
-namespace {
-
-class StartUpTest : public ::testing::Test {
-protected:
-    ScratchDir dir;
-    std::string document;
-
-    void SetUp() override
-    {
-        layOutStage(dir, false);
-        std::filesystem::copy_file(FAKE_RENDERER, dir / ".tools/ddjvu");
-        writeTool(dir, "djvudump", "#!/bin/sh\ncat \"$1.source-dump\"\n");
-        document = dir / "book.djvu";
-        writeFile(document, "AT&TFORM");
-        writeFile(document + ".source-dump", dumpText({{1000, 800}, {2000, 3000}}));
-    }
-
-    std::vector<std::string> log() const { return splitLines(readFile(dir / "log.txt")); }
-
-    // Runs the viewer until its first page has been asked of the renderer,
-    // then asks it to quit.
-    ProcessResult runViewer(const std::vector<std::string>& args, const std::string& binary,
-                            const std::map<std::string, std::string>& env = {})
-    {
-        std::vector<std::string> argv = {binary};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::map<std::string, std::string> environment = {
-            {"DJVU320_MENU_RECORD", menuRecordPath(dir)}};
-        for (const auto& [name, value] : env)
-            environment[name] = value;
-        std::string where = dir.path;
-        return runProcess(argv, dir.path, environment,
-                          [where] { return logHasLineStarting(where, "Piping: "); });
-    }
-
-    ProcessResult runStaged(const std::vector<std::string>& args,
-                            const std::map<std::string, std::string>& env = {})
-    {
-        return runViewer(args, stageDir() + "/djvu320", env);
-    }
-    ProcessResult runProbe(const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env = {})
-    {
-        return runViewer(args, VIEWER_PROBE, env);
-    }
-};
-
-} // namespace
+using StartUpTest = ViewerStage;
 
 TEST_F(StartUpTest, WithoutArgumentsItEndsAtOnceWithAnEmptyLog)
 {

@@ -7,9 +7,6 @@
 
 #include "app/app_context.h"
 #include "display/screen.h"
-#include "document/document.h"
-#include "viewer/page_picker.h"
-#include "viewer/page_view.h"
 
 void ReaderFixture::SetUp()
 {
@@ -58,16 +55,8 @@ void ReaderFixture::openReader(const std::vector<std::pair<int, int>>& sizes,
     writeFile(documentPath + ".dump", dumpText(sizes));
     if (!savedLines.empty())
         writeFile(documentPath + ".save", savedLines);
-    openScreen();
-    g_document = new Document(documentPath.c_str());
-    auto* picker = new PagePicker;
-    picker->init(0, g_document->pageCount());
-    g_picker = picker;
-    auto* view = new PageView;
-    view->init(g_screen->width(), g_screen->height(), g_document->savedPage(),
-               g_document->savedSubsample(), g_document->savedX(), g_document->savedY());
-    g_view = view;
-    g_view->show(g_document->savedPage());
+    makeContext();
+    g_app->startReader(documentPath.c_str());
 }
 
 std::vector<std::string> ReaderFixture::rendererCalls() const
