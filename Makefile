@@ -21,10 +21,10 @@ build: deps
 run: build
 ifeq ($(strip $(DOC)),)
 	@test -f $(SAMPLE) || { echo "No sample document has been built: say make run DOC=path/to/book.djvu"; exit 1; }
-	@cd $(BUILD)/stage && ./djvu320 "$(abspath $(SAMPLE))"
+	@cd $(BUILD)/stage && ./djvu320 "$$(pwd)/sample/sample.djvu"
 else
 	@test -f "$(DOC)" || { echo "No such document: $(DOC)"; exit 1; }
-	@cd $(BUILD)/stage && ./djvu320 "$(abspath $(DOC))"
+	@doc="$$(realpath -- "$(DOC)")" && cd $(BUILD)/stage && ./djvu320 "$$doc"
 endif
 
 test: build
@@ -39,17 +39,18 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# The whole suite built for the device's ARM and run under qemu-arm, then the
-# device build compiled (never run: it maps the real register window).
+# The whole suite built for the device's ARM, optimised as the device build
+# is, and run under qemu-arm; then the device build compiled (never run: it
+# maps the real register window).
 ARM_BUILD     := build-arm
 GP2X_BUILD    := build-gp2x
 ARM_SYSROOT   := $(ARM_BUILD)/sysroot
-ARM_CONFIGURE := -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake -DARM_SYSROOT=$(abspath $(ARM_SYSROOT))
+ARM_CONFIGURE := --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake -DARM_SYSROOT=$(abspath $(ARM_SYSROOT))
 
 test-arm:
 	@scripts/install-deps arm
 	@scripts/make-arm-sysroot $(ARM_SYSROOT)
-	@cmake -S . -B $(ARM_BUILD) $(ARM_CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(ARM_BUILD) $(ARM_CONFIGURE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(ARM_BUILD) -j $(JOBS)
 	@cd $(ARM_BUILD) && SDL_VIDEODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(GP2X_BUILD) $(ARM_CONFIGURE) -DTARGET_GP2X=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -66,4 +67,4 @@ bench: build
 	@bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(GP2X_BUILD)

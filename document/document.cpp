@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -124,8 +125,17 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
     FILE* stream = openPipe(command);
     free(command);
 
+    // SDL turns SIGINT and SIGTERM into a quit event; arriving during the read
+    // they would cut it short and the quit would be logged as a failed
+    // render. Held back until the rows are in, they quit as they should.
+    sigset_t quitSignals, previous;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &quitSignals, &previous);
     size_t rowsRead = fread(buffer, static_cast<size_t>(window.pitch),
                             static_cast<size_t>(window.rows), stream);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (rowsRead != static_cast<size_t>(window.rows)) {
         g_app->writeLog("%s", messageFormat(kFailedToReadSegment));
         g_app->leaveToMenu();

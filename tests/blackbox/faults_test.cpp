@@ -46,7 +46,7 @@ TEST_F(FaultTest, ARendererKilledHalfwayEndsTheRunWithThePositionSaved)
     std::vector<std::string> lines = log();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2].rfind("Piping: ", 0), 0u);
-    EXPECT_EQ(lines.back(), "Failed to read page segment into buffer.");
+    EXPECT_EQ(lastLine(lines), "Failed to read page segment into buffer.");
     EXPECT_EQ(readFile(document + ".save"), "2\n2\n10\n20\n");
 }
 
@@ -56,13 +56,13 @@ TEST_F(FaultTest, AStructureToolThatWritesHalfADumpIsRunAgainNextTime)
     writeFile(document + ".source-dump", whole.substr(0, whole.size() / 2));
     ProcessResult result = runStaged({document});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(log().back(), "Could not get all page dimensions.");
+    EXPECT_EQ(lastLine(log()), "Could not get all page dimensions.");
     EXPECT_FALSE(fileExists(document + ".dump"));
 
     writeFile(document + ".source-dump", whole);
     result = runStaged({document});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(log().at(1).rfind("Running: ", 0), 0u);
-    EXPECT_EQ(log().back().rfind("Piping: ", 0), 0u);
+    EXPECT_EQ(lastLine(log()).rfind("Piping: ", 0), 0u);
     EXPECT_EQ(readFile(document + ".dump"), whole);
 }

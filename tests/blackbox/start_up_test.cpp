@@ -81,7 +81,7 @@ TEST_F(StartUpTest, WithoutTheMenuProgramEveryWayOutEndsWithStatusZero)
     ProcessResult result = runStaged({missing});
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(log().back(), "Could not find file \"" + missing + "\"");
+    EXPECT_EQ(lastLine(log()), "Could not find file \"" + missing + "\"");
 }
 
 TEST_F(StartUpTest, ScreenFailuresAreLoggedWithSdlsText)
@@ -158,12 +158,14 @@ TEST_F(StartUpTest, AnUnwritablePositionFileRestoresTheSamePositionEveryTime)
     openToEveryone(dir.path);
     writeFile(document + ".save", "2\n1\n0\n100\n", 0444);
     for (int start = 0; start < 2; ++start) {
-        std::string where = dir.path;
+        std::string calls = dir / "renderer-calls.txt";
+        size_t before = splitLines(readFile(calls)).size();
         ProcessResult result =
             runProcess({stageDir() + "/djvu320", document}, dir.path, {},
-                       [where] { return logHasLineStarting(where, "Piping: "); }, 20, true);
+                       [calls, before] { return splitLines(readFile(calls)).size() > before; },
+                       20, true);
         EXPECT_EQ(result.exitStatus, 0) << result.output;
-        EXPECT_EQ(log().back(),
+        EXPECT_EQ(lastLine(log()),
                   "Piping: .tools/ddjvu -format=gp2x -page=2 -segment=320x240+0+2660 "
                   "-subsample=1 '" + document + "'");
     }

@@ -26,9 +26,13 @@ ProcessResult ViewerStage::runViewer(const std::vector<std::string>& args,
     std::map<std::string, std::string> environment = {{"DJVU320_MENU_RECORD", menuRecordPath(dir)}};
     for (const auto& [name, value] : env)
         environment[name] = value;
-    std::string where = dir.path;
+    // A log left by an earlier start already has its "Piping: " line; the
+    // renderer's own call record tells this start's call apart.
+    auto calls = environment.count("FAKE_RENDERER_LOG") ? environment["FAKE_RENDERER_LOG"]
+                                                       : dir / "renderer-calls.txt";
+    size_t before = splitLines(readFile(calls)).size();
     return runProcess(argv, dir.path, environment,
-                      [where] { return logHasLineStarting(where, "Piping: "); });
+                      [calls, before] { return splitLines(readFile(calls)).size() > before; });
 }
 
 ProcessResult ViewerStage::runStaged(const std::vector<std::string>& args,

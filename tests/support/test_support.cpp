@@ -72,6 +72,11 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
+std::string lastLine(const std::vector<std::string>& lines)
+{
+    return lines.empty() ? "(no lines)" : lines.back();
+}
+
 namespace {
 
 double now()

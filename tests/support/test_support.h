@@ -20,6 +20,8 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content, int mode = 0644);
 bool fileExists(const std::string& path);
 std::vector<std::string> splitLines(const std::string& text);
+// The last of `lines`, or "(no lines)" so that a comparison fails plainly.
+std::string lastLine(const std::vector<std::string>& lines);
 
 struct ProcessResult {
     bool exited;     // ended by exit, not by a signal or the time-out

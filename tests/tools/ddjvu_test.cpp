@@ -289,6 +289,9 @@ TEST_F(RendererTest, PathsWithShellCharactersArriveThroughTheShell)
 // catalog it would word them as sentences. Without it the tool still works.
 TEST_F(RendererTest, FindsItsOwnCatalogWhereverStaged)
 {
+    if (RUNS_UNDER_EMULATOR)
+        GTEST_SKIP() << "under the emulator a staged tool is a script that runs the built one, "
+                        "so a copy of it still finds the built tool's catalog";
     std::string book = multiPageDocument(folder.path);
     writeWholeFile(folder / "notes.txt", "not a DjVu document\n");
     std::filesystem::create_directories(folder / "copy/.tools");

@@ -49,8 +49,7 @@ TEST_F(AppContextTest, WithoutALogEveryOperationStillRuns)
     unlink((dir / "log.txt").c_str());
     g_app->writeLog("Selected mode %d x %d", 320, 240);
     EXPECT_FALSE(fileExists(dir / "log.txt"));
-    setenv("DJVU320_MENU_RECORD", menuRecordPath(dir).c_str(), 1);
-    EXPECT_EXIT(g_app->leaveToMenu(), ::testing::ExitedWithCode(0), "");
+    EXPECT_LEAVES_TO_MENU(dir, g_app->leaveToMenu());
     EXPECT_TRUE(fileExists(menuRecordPath(dir)));
 }
 
@@ -65,8 +64,7 @@ TEST_F(AppContextTest, FormatTextReturnsANewString)
 TEST_F(AppContextTest, LeaveToMenuStartsTheMenuFromItsDirectoryByItsFullPath)
 {
     makeContext();
-    setenv("DJVU320_MENU_RECORD", menuRecordPath(dir).c_str(), 1);
-    EXPECT_EXIT(g_app->leaveToMenu(), ::testing::ExitedWithCode(0), "");
+    EXPECT_LEAVES_TO_MENU(dir, g_app->leaveToMenu());
     std::vector<std::string> record = splitLines(readFile(menuRecordPath(dir)));
     ASSERT_EQ(record.size(), 3u);
     EXPECT_EQ(record[0], std::string("cwd=") + DJVU320_MENU_DIR);

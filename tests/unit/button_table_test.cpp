@@ -202,16 +202,14 @@ TEST_F(ButtonPressTest, BThenBWithoutAnEditShowsTheSamePageAnew)
 TEST_F(ButtonPressTest, StartLogsQuitAndLeaves)
 {
     reset(Page);
-    setenv("DJVU320_MENU_RECORD", menuRecordPath(dir).c_str(), 1);
-    EXPECT_EXIT(pressButton(8), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(logLines().back(), "quit");
+    EXPECT_LEAVES_TO_MENU(dir, pressButton(8));
+    EXPECT_EQ(lastLine(logLines()), "quit");
     EXPECT_TRUE(fileExists(menuRecordPath(dir)));
 }
 
 TEST_F(ButtonPressTest, TheLoopActsOnKeysAndLeavesOnAQuitEventWithoutALogLine)
 {
     reset(Page);
-    setenv("DJVU320_MENU_RECORD", menuRecordPath(dir).c_str(), 1);
     auto pushKey = [](SDLKey key, Uint8 type) {
         SDL_Event event = {};
         event.type = type;
@@ -232,8 +230,8 @@ TEST_F(ButtonPressTest, TheLoopActsOnKeysAndLeavesOnAQuitEventWithoutALogLine)
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    EXPECT_EXIT(g_screen->runInputLoop(), ::testing::ExitedWithCode(0), "");
+    EXPECT_LEAVES_TO_MENU(dir, g_screen->runInputLoop());
     EXPECT_EQ(savedPosition(), (std::vector<int>{1, 1, 410, 530}));
-    EXPECT_NE(logLines().back(), "quit");
+    EXPECT_NE(lastLine(logLines()), "quit");
     EXPECT_TRUE(fileExists(menuRecordPath(dir)));
 }

@@ -15,8 +15,7 @@ protected:
     {
         ReaderFixture::SetUp();
         makeContext();
-        setenv("DJVU320_MENU_RECORD", menuRecordPath(dir).c_str(), 1);
-    }
+        }
 
     // A structure tool that writes `dump` and notes that it ran.
     void fakeStructureTool(const std::string& dump)
@@ -71,7 +70,7 @@ TEST_F(DocumentTest, ADumpPathThatIsNoRegularFileIsNoCache)
     fakeStructureTool(dumpText({{10, 10}}));
     // A link to a device: the tool runs, its output goes nowhere.
     ASSERT_EQ(symlink("/dev/null", (documentPath + ".dump").c_str()), 0);
-    EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+    EXPECT_LEAVES_TO_MENU(dir, Document{documentPath.c_str()});
     EXPECT_TRUE(fileExists(dir / "structure-calls.txt"));
     std::vector<std::string> log = logLines();
     ASSERT_EQ(log.size(), 2u);
@@ -84,7 +83,7 @@ TEST_F(DocumentTest, ADumpPathThatIsNoRegularFileIsNoCache)
     unlink((documentPath + ".dump").c_str());
     std::filesystem::create_directory(documentPath + ".dump");
     freshLog();
-    EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+    EXPECT_LEAVES_TO_MENU(dir, Document{documentPath.c_str()});
     EXPECT_EQ(logLines().at(0).rfind("Running: ", 0), 0u);
     EXPECT_EQ(logLines().at(1), "Could not get djvu page count.");
     EXPECT_TRUE(std::filesystem::is_directory(documentPath + ".dump"));
@@ -119,7 +118,7 @@ TEST_F(DocumentTest, FailuresOfTheScanAreLoggedAndLeave)
         SCOPED_TRACE(c.name);
         writeFile(documentPath + ".dump", c.dump);
         freshLog();
-        EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+        EXPECT_LEAVES_TO_MENU(dir, Document{documentPath.c_str()});
         EXPECT_EQ(logLines(), std::vector<std::string>{c.message});
         EXPECT_TRUE(leftToMenu());
         // A dump that was there before this start is left as it is.
@@ -131,7 +130,7 @@ TEST_F(DocumentTest, FailuresOfTheScanAreLoggedAndLeave)
 TEST_F(DocumentTest, ADumpMadeByAFailedToolRunIsRemovedSoTheNextStartRunsItAgain)
 {
     // No structure tool at all: the shell still creates the empty dump.
-    EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
+    EXPECT_LEAVES_TO_MENU(dir, Document{documentPath.c_str()});
     std::vector<std::string> log = logLines();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].rfind("Running: .tools/djvudump ", 0), 0u);
@@ -140,8 +139,8 @@ TEST_F(DocumentTest, ADumpMadeByAFailedToolRunIsRemovedSoTheNextStartRunsItAgain
 
     // A tool that writes half a dump.
     fakeStructureTool(dumpText({{100, 100}, {100, 100}}).substr(0, 120));
-    EXPECT_EXIT(Document{documentPath.c_str()}, ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(logLines().back(), "Could not get all page dimensions.");
+    EXPECT_LEAVES_TO_MENU(dir, Document{documentPath.c_str()});
+    EXPECT_EQ(lastLine(logLines()), "Could not get all page dimensions.");
     EXPECT_FALSE(fileExists(documentPath + ".dump"));
 
     // Once the tool works, the next start succeeds and keeps its dump.
@@ -159,7 +158,7 @@ TEST_F(DocumentTest, APathThatIsNoRegularFileLeavesBeforeAnythingElse)
     for (const std::string& path : {missing, folder}) {
         SCOPED_TRACE(path);
         freshLog();
-        EXPECT_EXIT(Document{path.c_str()}, ::testing::ExitedWithCode(0), "");
+        EXPECT_LEAVES_TO_MENU(dir, Document{path.c_str()});
         EXPECT_EQ(logLines(), std::vector<std::string>{"Could not find file \"" + path + "\""});
         EXPECT_FALSE(fileExists(path + ".dump"));
     }
@@ -186,7 +185,7 @@ TEST_F(DocumentTest, TheReadingPositionIsReadAsItStandsAndRewrittenInFull)
     EXPECT_EQ(document.savedSubsample(), 20);
     EXPECT_EQ(document.savedX(), -5);
     EXPECT_EQ(document.savedY(), 0);
-    EXPECT_EQ(logLines().back(), "");
+    EXPECT_EQ(lastLine(logLines()), "");
     EXPECT_EQ(logLines()[1], "document=" + documentPath + ", pageCount=1, savedPageNo=0");
 
     document.writePosition(3, 12, 40, 0);
@@ -220,7 +219,7 @@ TEST_F(DocumentTest, RenderSegmentAsksForTheWindowCountedFromTheBottom)
     EXPECT_EQ(segment->greenMask, 0x07E0u);
     EXPECT_EQ(segment->blueMask, 0x001Fu);
     EXPECT_EQ(segment->alphaMask, 0u);
-    EXPECT_EQ(logLines().back(), "Piping: .tools/ddjvu -format=gp2x -page=2 -segment=320x240+100+255 "
+    EXPECT_EQ(lastLine(logLines()), "Piping: .tools/ddjvu -format=gp2x -page=2 -segment=320x240+100+255 "
                                  "-subsample=2 '" + documentPath + "'");
     // Row 0 is the window's top row: 255 + 239 rows above the page's bottom.
     const auto* pixels = reinterpret_cast<const uint16_t*>(segment->pixels);
@@ -248,16 +247,14 @@ TEST_F(DocumentTest, RenderFailuresAreLoggedAfterThePipingLine)
         if (c.removeRenderer)
             unlink((dir / ".tools/ddjvu").c_str());
         freshLog();
-        EXPECT_EXIT(
-            {
-                Document document(documentPath.c_str());
-                document.renderSegment(1, 1, 320, 240, 0, 0);
-            },
-            ::testing::ExitedWithCode(0), "");
+        EXPECT_LEAVES_TO_MENU(dir, {
+            Document document(documentPath.c_str());
+            document.renderSegment(1, 1, 320, 240, 0, 0);
+        });
         std::vector<std::string> log = logLines();
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log[log.size() - 2].rfind("Piping: .tools/ddjvu -format=gp2x -page=1 ", 0), 0u);
-        EXPECT_EQ(log.back(), "Failed to read page segment into buffer.");
+        EXPECT_EQ(lastLine(log), "Failed to read page segment into buffer.");
     }
     unsetenv("FAKE_RENDERER_MODE");
 }

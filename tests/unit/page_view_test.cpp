@@ -124,7 +124,7 @@ TEST_F(PageViewTest, ZoomingOutKeepsTheOffsetsClampedToTheNewSize)
     EXPECT_EQ(g_view->scaledWidth, 495);
     EXPECT_EQ(g_view->scaledHeight, 480);
     EXPECT_EQ(g_view->yOffset, 240);
-    EXPECT_EQ(rendererCalls().back(), "-format=gp2x|-page=1|-segment=320x240+0+0|-subsample=2|" +
+    EXPECT_EQ(lastLine(rendererCalls()), "-format=gp2x|-page=1|-segment=320x240+0+0|-subsample=2|" +
                                           documentPath);
 }
 
@@ -139,7 +139,7 @@ TEST_F(PageViewTest, APageTurnOntoALargerPageCanScrollAllOfIt)
     EXPECT_EQ(g_view->yOffset, 230);
     g_view->scrollRight(310);
     EXPECT_EQ(g_view->xOffset, 310);
-    EXPECT_EQ(rendererCalls().back(), "-format=gp2x|-page=2|-segment=320x240+310+3530|-subsample=1|" +
+    EXPECT_EQ(lastLine(rendererCalls()), "-format=gp2x|-page=2|-segment=320x240+310+3530|-subsample=1|" +
                                           documentPath);
 }
 

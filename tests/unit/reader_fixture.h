@@ -10,6 +10,18 @@
 
 struct SDL_Surface;
 
+// Expects `statement` to leave to the menu. Only inside it is the stand-in
+// menu told to expect a start (it records how it was started and ends the
+// death test's child with status 0); a leave anywhere else ends the test
+// process with the stand-in's failure status, so it cannot pass unnoticed.
+#define EXPECT_LEAVES_TO_MENU(dir, statement)                                          \
+    EXPECT_EXIT(                                                                        \
+        {                                                                               \
+            setenv("DJVU320_MENU_RECORD", menuRecordPath(dir).c_str(), 1);             \
+            statement;                                                                  \
+        },                                                                              \
+        ::testing::ExitedWithCode(0), "")
+
 // The viewer's objects built in this process, in a scratch working
 // directory laid out like the stage, on SDL's dummy video driver. The
 // renderer in .tools is the fake one (see fake_renderer.cpp), the structure

@@ -1,0 +1,145 @@
+#include "tests/e2e/reader_model.h"
+
+#include <algorithm>
+
+#include "tests/e2e/viewer_window.h"
+
+namespace {
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+constexpr int kPageTurnStep = 230;
+constexpr int kBottom = 99999; // brought to the page's bottom by the clamp
+constexpr int kNext = -1, kPrevious = -2, kCurrent = -3;
+
+int clampOffset(int value, int scaled, int window)
+{
+    return std::clamp(value, 0, std::max(0, scaled - window));
+}
+} // namespace
+
+ReaderModel::ReaderModel(const std::vector<TestPage>& pages) : pages(pages) {}
+
+void ReaderModel::start(int savedPage, int savedSubsample, int savedX, int savedY)
+{
+    page = savedPage;
+    subsample = savedSubsample;
+    x = savedX;
+    y = savedY;
+    show(savedPage);
+}
+
+std::string ReaderModel::positionFile() const
+{
+    return positionText(page, subsample, x, y);
+}
+
+int ReaderModel::clampX(int value) const
+{
+    return clampOffset(value, scaledWidth, kScreenWidth);
+}
+
+int ReaderModel::clampY(int value) const
+{
+    return clampOffset(value, scaledHeight, kScreenHeight);
+}
+
+void ReaderModel::show(int target)
+{
+    int wanted = target;
+    if (target == kNext) {
+        wanted = page + 1;
+        y = 0;
+    } else if (target == kPrevious) {
+        wanted = page - 1;
+        y = kBottom;
+    } else if (target == kCurrent) {
+        wanted = page;
+    }
+    page = std::clamp(wanted, 1, static_cast<int>(pages.size()));
+    subsample = std::clamp(subsample, 1, 12);
+    // Bounded by the page being shown.
+    const TestPage& size = pages[static_cast<size_t>(page - 1)];
+    scaledHeight = size.height / subsample;
+    scaledWidth = size.width / subsample;
+    x = clampX(x);
+    y = clampY(y);
+    ++renders;
+}
+
+bool ReaderModel::scrollVertically(int step)
+{
+    int moved = clampY(y + step);
+    if (moved == y)
+        return false;
+    y = moved;
+    show(page);
+    return true;
+}
+
+void ReaderModel::scrollHorizontally(int step)
+{
+    int moved = clampX(x + step);
+    if (moved == x)
+        return;
+    x = moved;
+    show(page);
+}
+
+int ReaderModel::pickerValue() const
+{
+    return 1000 * digits[0] + 100 * digits[1] + 10 * digits[2] + digits[3];
+}
+
+void ReaderModel::stepDigit(int delta)
+{
+    int old = digits[cursor];
+    digits[cursor] = std::clamp(old + delta, 0, 9);
+    int value = pickerValue();
+    if (value < 1 || value > static_cast<int>(pages.size()))
+        digits[cursor] = old;
+}
+
+void ReaderModel::press(const std::string& key)
+{
+    const int vertical = fineScroll ? 10 : 230, horizontal = fineScroll ? 10 : 310;
+    if (key == "y") {
+        fineScroll = !fineScroll;
+    } else if (picking) {
+        if (key == "Up")
+            stepDigit(+1);
+        else if (key == "Down")
+            stepDigit(-1);
+        else if (key == "Left")
+            cursor = std::max(cursor - 1, 0);
+        else if (key == "Right")
+            cursor = std::min(cursor + 1, 3);
+        else if (key == "b" || key == "x") {
+            picking = false;
+            show(key == "b" ? pickerValue() : kCurrent);
+        }
+    } else if (key == "Up") {
+        scrollVertically(-vertical);
+    } else if (key == "Down") {
+        scrollVertically(vertical);
+    } else if (key == "Left") {
+        scrollHorizontally(-horizontal);
+    } else if (key == "Right") {
+        scrollHorizontally(horizontal);
+    } else if (key == "l") {
+        if (!scrollVertically(-kPageTurnStep))
+            show(kPrevious);
+    } else if (key == "r") {
+        if (!scrollVertically(kPageTurnStep))
+            show(kNext);
+    } else if (key == "plus" || key == "minus") {
+        subsample = std::clamp(subsample + (key == "plus" ? -1 : 1), 1, 12);
+        show(page);
+    } else if (key == "b") {
+        picking = true;
+        const int value = page;
+        digits[0] = value / 1000;
+        digits[1] = value % 1000 / 100;
+        digits[2] = value % 100 / 10;
+        digits[3] = value % 10;
+    }
+}

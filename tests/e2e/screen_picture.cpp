@@ -1,0 +1,83 @@
+#include "tests/e2e/screen_picture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+ScreenPicture::ScreenPicture(int width, int height)
+    : width(width), height(height), pixels(static_cast<size_t>(width) * height, 0)
+{
+}
+
+void ScreenPicture::paste(const ScreenPicture& source, int x, int y)
+{
+    for (int row = 0; row < source.height; ++row) {
+        for (int column = 0; column < source.width; ++column) {
+            int tx = x + column, ty = y + row;
+            if (tx >= 0 && ty >= 0 && tx < width && ty < height)
+                set(tx, ty, source.at(column, row));
+        }
+    }
+}
+
+ScreenPicture ScreenPicture::cut(int x, int y, int w, int h) const
+{
+    ScreenPicture part(w, h);
+    for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+            int sx = x + column, sy = y + row;
+            if (sx >= 0 && sy >= 0 && sx < width && sy < height)
+                part.set(column, row, at(sx, sy));
+        }
+    }
+    return part;
+}
+
+uint16_t pixelFromRgb(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return static_cast<uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
+}
+
+bool PictureComparison::agrees() const
+{
+    return sameSize && pixelsOff <= pixelCount / 1000;
+}
+
+std::string PictureComparison::describe() const
+{
+    if (!compared)
+        return "not compared";
+    if (!sameSize)
+        return "the pictures differ in size";
+    if (pixelsOff == 0)
+        return "the pictures agree";
+    return std::to_string(pixelsOff) + " pixels off, the first at (" + std::to_string(firstOffX) +
+           ", " + std::to_string(firstOffY) + "), by up to " + std::to_string(largestStep) +
+           " steps";
+}
+
+PictureComparison comparePictures(const ScreenPicture& actual, const ScreenPicture& expected)
+{
+    PictureComparison result;
+    result.compared = true;
+    result.sameSize = actual.width == expected.width && actual.height == expected.height;
+    if (!result.sameSize)
+        return result;
+    result.pixelCount = actual.width * actual.height;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            uint16_t a = actual.at(x, y), e = expected.at(x, y);
+            int step = std::max({std::abs((a >> 11) - (e >> 11)),
+                                 std::abs(((a >> 5) & 0x3F) - ((e >> 5) & 0x3F)),
+                                 std::abs((a & 0x1F) - (e & 0x1F))});
+            if (step <= 1)
+                continue;
+            if (result.pixelsOff == 0) {
+                result.firstOffX = x;
+                result.firstOffY = y;
+            }
+            ++result.pixelsOff;
+            result.largestStep = std::max(result.largestStep, step);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,202 @@
+// A long run of presses in a real X window: 2,000 keys, a seeded mix of
+// scrolls, page turns, zooms and picker edits, sent in bursts. Between
+// bursts the viewer must have done exactly what the reader's rules say (the
+// reading position and the number of renders), hold no more memory or
+// descriptors than after warming up, and leave no renderer process behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <random>
+
+#include "tests/e2e/expected_screen.h"
+#include "tests/e2e/reader_model.h"
+#include "tests/e2e/test_document.h"
+#include "tests/e2e/viewer_window.h"
+#include "tests/e2e/x_server.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr int kPresses = 2000;
+// Short enough that a burst never overflows SDL's event queue (a press and
+// a release each, two more for a shifted key).
+constexpr int kBurst = 20;
+constexpr int kWarmUpBursts = 10;
+constexpr double kSettleSeconds = 60;
+// What memory may still grow by after warming up without counting as a leak:
+// the allocator settles in steps as new window sizes come up (a few hundred
+// KiB under AddressSanitizer), while a lost window buffer costs 225 KiB a render.
+constexpr long kMemorySlackKiB = 1024;
+
+const std::vector<TestPage> kPages = {
+    {720, 600, false}, {480, 360, true},  {840, 660, false},
+    {960, 420, false}, {720, 600, false}, {600, 900, false},
+};
+
+struct Weighted {
+    const char* key;
+    int weight;
+};
+
+// Reading mostly scrolls down and turns pages forward, with zooms and now
+// and then a jump through the picker.
+const Weighted kPageKeys[] = {
+    {"Down", 14}, {"Up", 8},    {"Right", 6}, {"Left", 5}, {"r", 12}, {"l", 8},
+    {"plus", 7},  {"minus", 5}, {"y", 3},     {"b", 6},    {"x", 1},
+};
+const Weighted kPickerKeys[] = {
+    {"Up", 30}, {"Down", 22}, {"Left", 12}, {"Right", 12}, {"b", 8},
+    {"x", 6},   {"y", 2},     {"r", 1},     {"plus", 1},
+};
+
+template <size_t N> const char* pick(const Weighted (&table)[N], std::mt19937& random)
+{
+    int total = 0;
+    for (const Weighted& row : table)
+        total += row.weight;
+    int roll = std::uniform_int_distribution<int>(0, total - 1)(random);
+    for (const Weighted& row : table) {
+        if (roll < row.weight)
+            return row.key;
+        roll -= row.weight;
+    }
+    return table[0].key;
+}
+
+// A number of kB from /proc/<pid>/status, such as "VmRSS".
+long statusKiB(pid_t pid, const std::string& field)
+{
+    for (const std::string& line :
+         splitLines(readProcessFile("/proc/" + std::to_string(pid) + "/status"))) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+int openDescriptors(pid_t pid)
+{
+    int count = 0;
+    DIR* folder = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (folder == nullptr)
+        return -1;
+    while (dirent* entry = readdir(folder))
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    closedir(folder);
+    return count;
+}
+
+std::string describeChildren(pid_t pid)
+{
+    std::string text;
+    for (pid_t child : childrenOf(pid)) {
+        std::string stat = readProcessFile("/proc/" + std::to_string(child) + "/stat");
+        text += "\n  " + stat.substr(0, stat.find(' ', stat.rfind(')') + 2));
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
+{
+    ScratchDir dir;
+    XServer server;
+    ASSERT_TRUE(server.start(dir.path)) << server.error;
+    layOutStage(dir);
+    TestDocument document;
+    document.pages = kPages;
+    document.make(dir.path, "book.djvu");
+
+    // A sanitized viewer keeps freed blocks aside to catch their later use,
+    // which would look like growth here; that check belongs to other tests.
+    const char* sanitizerOptions = getenv("ASAN_OPTIONS");
+    const std::string withoutQuarantine = std::string(sanitizerOptions ? sanitizerOptions : "") +
+                                          ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    ViewerWindow viewer(server, dir.path, document.path, {{"ASAN_OPTIONS", withoutQuarantine}});
+    ASSERT_TRUE(viewer.start()) << viewer.error;
+    ReaderModel model(kPages);
+    model.start();
+
+    // Settled: the renders and the position the rules give, and no child left.
+    auto settled = [&] {
+        return viewer.renderCount() == model.renders &&
+               viewer.savedPosition() == model.positionFile() && viewer.idle();
+    };
+    auto state = [&] {
+        std::vector<std::string> log = viewer.log();
+        return std::to_string(viewer.renderCount()) + " renders of " +
+               std::to_string(model.renders) + ", position \"" + oneLine(viewer.savedPosition()) +
+               "\" instead of \"" + oneLine(model.positionFile()) + "\", viewer " +
+               (viewer.process.running() ? "running" : "ended") + ", last log line \"" +
+               (log.empty() ? "" : log.back()) +
+               "\", children of the viewer:" + describeChildren(viewer.process.pid) +
+               "\nviewer output: \"" + viewer.output() + "\"";
+    };
+
+    std::mt19937 random(20240611);
+    long baseRss = 0, baseHwm = 0;
+    int baseDescriptors = 0;
+    int sent = 0;
+    for (int burst = 0; sent < kPresses; ++burst) {
+        const bool over =
+            waitUntilSteady([&] { return !viewer.process.running() || settled(); }, kSettleSeconds);
+        ASSERT_TRUE(over && viewer.process.running())
+            << "after " << sent << " presses: " << state();
+        ASSERT_TRUE(isPositionFile(viewer.savedPosition()));
+
+        const pid_t pid = viewer.process.pid;
+        if (burst == kWarmUpBursts) {
+            baseRss = statusKiB(pid, "VmRSS");
+            baseHwm = statusKiB(pid, "VmHWM");
+            baseDescriptors = openDescriptors(pid);
+            ASSERT_GT(baseRss, 0);
+            ASSERT_GT(baseDescriptors, 0);
+        } else if (burst > kWarmUpBursts) {
+            ASSERT_EQ(openDescriptors(pid), baseDescriptors) << "after " << sent << " presses";
+        }
+
+        std::vector<std::string> keys;
+        for (int i = 0; i < kBurst && sent < kPresses; ++i, ++sent) {
+            const char* key = model.picking ? pick(kPickerKeys, random) : pick(kPageKeys, random);
+            keys.push_back(key);
+            model.press(key);
+        }
+        ASSERT_TRUE(viewer.press(keys));
+    }
+
+    // The last burst settles too, back on a page.
+    if (model.picking) {
+        ASSERT_TRUE(viewer.press({"x"}));
+        model.press("x");
+    }
+    ASSERT_TRUE(waitUntilSteady(settled, kSettleSeconds)) << "at the end: " << state();
+    const pid_t pid = viewer.process.pid;
+    const long rss = statusKiB(pid, "VmRSS"), hwm = statusKiB(pid, "VmHWM");
+    ASSERT_GT(rss, 0);
+    EXPECT_EQ(openDescriptors(pid), baseDescriptors);
+    EXPECT_LE(rss, baseRss + kMemorySlackKiB) << "resident memory grew from " << baseRss << " KiB";
+    EXPECT_LE(hwm, baseHwm + kMemorySlackKiB) << "peak memory grew from " << baseHwm << " KiB";
+    EXPECT_GT(model.renders, kPresses / 4); // the mix did render, and often
+
+    std::filesystem::create_directories(dir / "expected");
+    ExpectedScreen expected(document, dir / "expected", dir / "digits.bmp");
+    const ScreenPicture screen = expected.page(model.page, model.subsample, model.x, model.y);
+    PictureComparison comparison;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            comparison = comparePictures(viewer.screenshot(), screen);
+            return comparison.agrees();
+        },
+        kSettleSeconds))
+        << "the last page on the screen: " << comparison.describe();
+
+    ASSERT_TRUE(viewer.press({"Escape"}));
+    ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+    EXPECT_EQ(viewer.process.exitStatus, 0);
+    const std::vector<std::string> log = viewer.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "quit");
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "tests/e2e/child_process.h"
+
+// An X server of the test's own (Xvfb) on a free display number, 320 x 240
+// at 16 bits: the viewer's window fills the screen and the server keeps its
+// 565 pixels as they are, so screenshots can be compared exactly.
+struct XServer {
+    std::string display; // ":N", once started
+    std::string error;   // why it could not start
+
+    // False, with `error` set, when Xvfb is missing or does not come up.
+    // `folder` receives the server's own output.
+    bool start(const std::string& folder);
+    // The environment entries that send a client to this server.
+    std::map<std::string, std::string> clientEnvironment() const;
+
+private:
+    ChildProcess server;
+};
+
+// Whether the server repeats held keys, which a test of holding a key needs.
+bool keysRepeat(const std::string& display);
+
+// Asks `window` to close the way a window manager does (a WM_DELETE_WINDOW
+// message). False when the display cannot be opened.
+bool askWindowToClose(const std::string& display, unsigned long window);
