@@ -43,6 +43,7 @@ void pressButton(int32_t button)
         break;
     case ButtonAction::Quit:
         g_app->onQuit();
+        break;
     case ButtonAction::PageBack:
         g_app->onPageBack();
         break;

@@ -102,6 +102,9 @@ std::string describeChildren(pid_t pid)
 
 TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
 {
+    if (RUNS_UNDER_EMULATOR)
+        GTEST_SKIP() << "under the emulator each press costs ten times as long (about 150 s in all), "
+                        "and the viewer's memory and descriptors are qemu's; the soak runs natively";
     ScratchDir dir;
     XServer server;
     ASSERT_TRUE(server.start(dir.path)) << server.error;
