@@ -11,7 +11,6 @@
 #include "tests/support/test_support.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
-#include "tests/tools/scratch_folder.h"
 
 namespace {
 
@@ -71,14 +70,14 @@ bool oneLineAtMost(const std::string& errors)
 
 TEST(CorruptedDocuments, TheToolsNeverCrashAndTheRendererDeliversAllOrNothing)
 {
-    ScratchFolder folder;
-    const std::string good = readWholeFile(multiPageDocument(folder.path));
+    ScratchDir folder;
+    const std::string good = readFile(multiPageDocument(folder.path));
     const std::string tools = TOOLS_DIR;
     const int width = 120, rows = 90;
     for (const Damage& damage : damagedCopies(good)) {
         SCOPED_TRACE(damage.name);
         const std::string path = folder / "damaged.djvu";
-        writeWholeFile(path, damage.bytes);
+        writeFile(path, damage.bytes);
 
         ChildResult dump = runChild({tools + "/djvudump", path}, folder.path);
         ASSERT_NE(dump.exitStatus, -1) << "the structure tool crashed: " << dump.errors;
@@ -105,8 +104,8 @@ TEST(CorruptedDocuments, TheToolsNeverCrashAndTheRendererDeliversAllOrNothing)
 
 TEST(CorruptedDocuments, TheViewerAlwaysEndsWellOnThem)
 {
-    ScratchFolder folder;
-    const std::string good = readWholeFile(multiPageDocument(folder.path));
+    ScratchDir folder;
+    const std::string good = readFile(multiPageDocument(folder.path));
     std::vector<Damage> copies = damagedCopies(good);
     for (size_t i = 0; i < copies.size(); i += 3) {
         const Damage& damage = copies[i];
@@ -114,7 +113,7 @@ TEST(CorruptedDocuments, TheViewerAlwaysEndsWellOnThem)
         ScratchDir stage;
         layOutStage(stage, true);
         const std::string path = stage / "damaged.djvu";
-        writeWholeFile(path, damage.bytes);
+        writeFile(path, damage.bytes);
         std::string where = stage.path;
         // The viewer either leaves by itself after a failure line, or shows
         // the first page and is asked to quit once it has.

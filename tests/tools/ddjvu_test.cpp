@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/support/test_support.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
 #include "tests/tools/rgb565_window.h"
-#include "tests/tools/scratch_folder.h"
 #include "tests/tools/window_request.h"
 
 namespace {
@@ -17,7 +17,7 @@ const std::string kRenderer = std::string(TOOLS_DIR) + "/ddjvu";
 
 class RendererTest : public ::testing::Test {
 protected:
-    ScratchFolder folder;
+    ScratchDir folder;
 
     ChildResult render(const std::vector<std::string>& arguments, const std::string& program = kRenderer)
     {
@@ -179,7 +179,7 @@ TEST_F(RendererTest, DamagedPageIsDeliveredWhiteWithOneComplaint)
     WindowRequest request{3, 120, 90, 10, 20, 1};
     ChildResult result = render(rendererArguments(request, book));
     EXPECT_NE(result.exitStatus, 0);
-    EXPECT_EQ(linesOf(result.errors).size(), 1u) << result.errors;
+    EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
     Rgb565Window window;
     ASSERT_TRUE(readRecords(result.output, request.width, request.height, window));
     EXPECT_TRUE(window.paddingIsZero);
@@ -194,9 +194,9 @@ TEST_F(RendererTest, BadRequestsWriteNothingAndOneLine)
 {
     std::string book = multiPageDocument(folder.path);
     std::string single = singlePageDocument(folder.path);
-    writeWholeFile(folder / "notes.txt", "not a DjVu document\n");
-    writeWholeFile(folder / "empty.djvu", "");
-    writeWholeFile(folder / "header.djvu", readWholeFile(book).substr(0, 12));
+    writeFile(folder / "notes.txt", "not a DjVu document\n");
+    writeFile(folder / "empty.djvu", "");
+    writeFile(folder / "header.djvu", readFile(book).substr(0, 12));
     const std::vector<std::string> window = {"-format=gp2x", "-segment=20x10+0+0"};
     auto with = [&window](std::vector<std::string> more) {
         std::vector<std::string> arguments = window;
@@ -240,7 +240,7 @@ TEST_F(RendererTest, BadRequestsWriteNothingAndOneLine)
         ChildResult result = render(arguments);
         EXPECT_NE(result.exitStatus, 0);
         EXPECT_EQ(result.output.size(), 0u);
-        EXPECT_EQ(linesOf(result.errors).size(), 1u) << result.errors;
+        EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
     }
 }
 
@@ -293,7 +293,7 @@ TEST_F(RendererTest, FindsItsOwnCatalogWhereverStaged)
         GTEST_SKIP() << "under the emulator a staged tool is a script that runs the built one, "
                         "so a copy of it still finds the built tool's catalog";
     std::string book = multiPageDocument(folder.path);
-    writeWholeFile(folder / "notes.txt", "not a DjVu document\n");
+    writeFile(folder / "notes.txt", "not a DjVu document\n");
     std::filesystem::create_directories(folder / "copy/.tools");
     std::filesystem::copy(TOOLS_DIR, folder / "copy/.tools", std::filesystem::copy_options::recursive);
     std::string copied = folder / "copy/.tools/ddjvu";

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "tests/support/test_support.h"
 #include "tests/tools/child_process.h"
-#include "tests/tools/scratch_folder.h"
 
 const std::vector<PageSize> kMultiPageSizes = {
     {301, 203, 300},
@@ -70,7 +70,7 @@ struct Chunk {
 // The chunks of a single-page file as cjb2 and c44 write it: AT&T, FORM, DJVU.
 std::vector<Chunk> pageChunks(const std::string& path)
 {
-    std::string file = readWholeFile(path);
+    std::string file = readFile(path);
     if (file.size() < 16 || file.compare(0, 8, "AT&TFORM") != 0 || file.compare(12, 4, "DJVU") != 0)
         throw std::runtime_error(path + " is not a single DjVu page");
     size_t end = 12 + bigEndian(file, 8);
@@ -87,14 +87,14 @@ std::vector<Chunk> pageChunks(const std::string& path)
 
 std::string encodeBitonal(const std::string& path, const Bitmap& page, int dpi)
 {
-    writeWholeFile(path + ".pbm", pbmBytes(page));
+    writeFile(path + ".pbm", pbmBytes(page));
     runEncoder({CJB2_PROGRAM, "-dpi", std::to_string(dpi), path + ".pbm", path});
     return path;
 }
 
 std::string encodeColour(const std::string& path, const Picture& picture, int dpi)
 {
-    writeWholeFile(path + ".ppm", ppmBytes(picture));
+    writeFile(path + ".ppm", ppmBytes(picture));
     runEncoder({C44_PROGRAM, "-dpi", std::to_string(dpi), path + ".ppm", path});
     return path;
 }
@@ -118,7 +118,7 @@ std::string encodeCompound(const std::string& path, const Bitmap& mask, int dpi)
     for (const Chunk& chunk : pageChunks(path + ".background"))
         if (chunk.id == "BG44")
             append(chunk);
-    writeWholeFile(path, "AT&TFORM" + bigEndianBytes(static_cast<uint32_t>(form.size())) + form);
+    writeFile(path, "AT&TFORM" + bigEndianBytes(static_cast<uint32_t>(form.size())) + form);
     return path;
 }
 
@@ -145,7 +145,7 @@ void setRotation(const std::string& path, int page, int rotation)
 
 void scrambleChunk(const std::string& path, const char* chunkId, int occurrence)
 {
-    std::string file = readWholeFile(path);
+    std::string file = readFile(path);
     size_t at = 0;
     for (int seen = 0;; ++seen) {
         at = file.find(chunkId, seen == 0 ? 0 : at + 4);
@@ -157,7 +157,7 @@ void scrambleChunk(const std::string& path, const char* chunkId, int occurrence)
     uint32_t size = bigEndian(file, at + 4);
     for (size_t i = at + 8; i < at + 8 + size && i < file.size(); ++i)
         file[i] = static_cast<char>(file[i] ^ (0x5A + 3 * (i - at)));
-    writeWholeFile(path, file);
+    writeFile(path, file);
 }
 
 std::string multiPageDocument(const std::string& folder)

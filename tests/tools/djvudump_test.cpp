@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/support/test_support.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
-#include "tests/tools/scratch_folder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct ScannedDump {
 ScannedDump scanLikeTheViewer(const std::string& dump)
 {
     ScannedDump scanned;
-    for (const std::string& line : linesOf(dump)) {
+    for (const std::string& line : splitLines(dump)) {
         int files = 0, pages = 0, width = 0, height = 0, dpi = 0;
         float gamma = 0;
         if (sscanf(line.c_str(), kDirectoryPattern, &files, &pages) == 2) {
@@ -42,7 +42,7 @@ ScannedDump scanLikeTheViewer(const std::string& dump)
 
 class DumpTest : public ::testing::Test {
 protected:
-    ScratchFolder folder;
+    ScratchDir folder;
 
     ChildResult dump(const std::vector<std::string>& arguments)
     {
@@ -108,7 +108,7 @@ TEST_F(DumpTest, LinesAgreeWithDjvuLibresDumpOfABundle)
     ASSERT_EQ(reference.exitStatus, 0) << reference.errors;
     auto wanted = [](const std::string& text) {
         std::vector<std::string> kept;
-        for (const std::string& line : linesOf(text)) {
+        for (const std::string& line : splitLines(text)) {
             size_t start = line.find_first_not_of(' ');
             if (start != std::string::npos && (line.compare(start, 5, "DIRM ") == 0 || line.compare(start, 5, "INFO ") == 0))
                 kept.push_back(line);
@@ -154,18 +154,18 @@ TEST_F(DumpTest, RotatedPagesAreReportedAsRendered)
 TEST_F(DumpTest, TruncatedLastPageIsStillListed)
 {
     std::string book = multiPageDocument(folder.path);
-    std::string bytes = readWholeFile(book);
+    std::string bytes = readFile(book);
     std::string cut = folder / "cut.djvu";
-    writeWholeFile(cut, bytes.substr(0, bytes.size() - 100));
+    writeFile(cut, bytes.substr(0, bytes.size() - 100));
     expectSizes(dumpScanned(cut), kMultiPageSizes);
 }
 
 TEST_F(DumpTest, BadInputsWriteNothingAndOneLine)
 {
     std::string book = multiPageDocument(folder.path);
-    writeWholeFile(folder / "notes.txt", "not a DjVu document\n");
-    writeWholeFile(folder / "empty.djvu", "");
-    writeWholeFile(folder / "header.djvu", readWholeFile(book).substr(0, 12));
+    writeFile(folder / "notes.txt", "not a DjVu document\n");
+    writeFile(folder / "empty.djvu", "");
+    writeFile(folder / "header.djvu", readFile(book).substr(0, 12));
     std::string index = makeIndirect(book, folder / "indirect", "index.djvu");
     std::filesystem::remove(folder / "indirect/p2.djvu");
     const std::vector<std::string> cases[] = {
@@ -183,7 +183,7 @@ TEST_F(DumpTest, BadInputsWriteNothingAndOneLine)
         ChildResult result = dump(arguments);
         EXPECT_NE(result.exitStatus, 0);
         EXPECT_EQ(result.output, "");
-        EXPECT_EQ(linesOf(result.errors).size(), 1u) << result.errors;
+        EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(DumpTest, PathsArriveUnchangedWhateverTheyHold)
         // As the viewer runs it: through the shell, the path one quoted word.
         ChildResult shell = runShell(shellWord(kDumper) + " " + shellWord(folder / name) + " >out.dump", folder.path);
         EXPECT_EQ(shell.exitStatus, 0) << shell.errors;
-        EXPECT_EQ(readWholeFile(folder / "out.dump"), expected);
+        EXPECT_EQ(readFile(folder / "out.dump"), expected);
     }
 }
 
