@@ -50,6 +50,17 @@ protected:
         openScreen();
     }
     void fillDisplay(unsigned colour) { SDL_FillRect(g_screen->display, nullptr, colour); }
+
+    // The picker in Picker mode, drawn from a coded sheet of this size.
+    void showPickerWithCodedSheet(int sheetWidth, int sheetHeight, int32_t value, int32_t maxPage)
+    {
+        writeCodedSheet(dir / "coded.bmp", sheetWidth, sheetHeight);
+        SDL_FreeSurface(g_screen->digitSheet);
+        g_screen->digitSheet = g_screen->loadBitmap("coded.bmp");
+        g_picker = new PagePicker;
+        g_picker->init(value, maxPage);
+        g_app->mode = Picker;
+    }
 };
 
 } // namespace
@@ -158,12 +169,7 @@ struct PickerCase {
 
 TEST_F(ScreenTest, DrawPickerFollowsTheBlankRule)
 {
-    writeCodedSheet(dir / "coded.bmp", 660, 120);
-    SDL_FreeSurface(g_screen->digitSheet);
-    g_screen->digitSheet = g_screen->loadBitmap("coded.bmp");
-    g_picker = new PagePicker;
-    g_picker->init(1, 9999);
-    g_app->mode = Picker;
+    showPickerWithCodedSheet(660, 120, 1, 9999);
 
     const PickerCase cases[] = {
         {"0042", 3, {{10, 10, 4, 2}, {0, 0, 0, 1}}},
@@ -194,12 +200,7 @@ TEST_F(ScreenTest, DrawPickerFollowsTheBlankRule)
 
 TEST_F(ScreenTest, TheEditsRedrawThePicker)
 {
-    writeCodedSheet(dir / "coded.bmp", 660, 120);
-    SDL_FreeSurface(g_screen->digitSheet);
-    g_screen->digitSheet = g_screen->loadBitmap("coded.bmp");
-    g_picker = new PagePicker;
-    g_picker->init(9, 20);
-    g_app->mode = Picker;
+    showPickerWithCodedSheet(660, 120, 9, 20);
 
     g_picker->digitUp(); // 0009: a 9 stays, but the picker is drawn
     EXPECT_EQ(displayPixel(220, 90), cellColour(9, 1));
@@ -221,13 +222,8 @@ TEST_F(ScreenTest, TheEditsRedrawThePicker)
 
 TEST_F(ScreenTest, ASmallDigitSheetDrawsClippedCellsWithoutFailing)
 {
-    writeCodedSheet(dir / "small.bmp", 130, 70);
-    SDL_FreeSurface(g_screen->digitSheet);
-    g_screen->digitSheet = g_screen->loadBitmap("small.bmp");
-    g_picker = new PagePicker;
-    g_picker->init(1234, 9999);
+    showPickerWithCodedSheet(130, 70, 1234, 9999);
     g_picker->cursor = 3;
-    g_app->mode = Picker;
     g_app->redraw();
     EXPECT_EQ(displayPixel(40, 90), cellColour(1, 0));   // cell 1 lies whole in the sheet
     EXPECT_EQ(displayPixel(100 + 5, 90), cellColour(2, 0)); // cell 2 only its first 10 columns
