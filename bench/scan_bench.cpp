@@ -203,7 +203,8 @@ int main(int argc, char** argv)
     }
 
     // Linear growth: the largest dump costs per page what the next smaller
-    // one does (the smallest is all fixed cost).
+    // one does (the smallest is all fixed cost). Judged on the fastest runs:
+    // a busy machine moves the medians of a 25 MiB read by more than that.
     for (size_t i = 0; i < sizes.size(); ++i) {
         const Scanned& scanned = sizes[i];
         double timePerPage = scanned.time.median() * 1000 / scanned.pages;
@@ -212,7 +213,6 @@ int main(int argc, char** argv)
             fileBytes(documentName(scanned.pages) + ".dump")));
         bool largest = i + 1 == sizes.size() && i > 0;
         const Scanned& smaller = largest ? sizes[i - 1] : scanned;
-        double smallerTimePerPage = smaller.time.median() * 1000 / smaller.pages;
         double smallerHeapPerPage = smaller.heap.median() * 1024 / smaller.pages;
 
         TableRow time;
@@ -222,10 +222,10 @@ int main(int argc, char** argv)
         time.valueRange = rangeText(scanned.time);
         time.ratio = numberText(timePerPage, 2) + " us/page";
         if (largest) {
-            double growth = timePerPage / smallerTimePerPage;
+            double growth = (scanned.time.min() / scanned.pages) / (smaller.time.min() / smaller.pages);
             bool fast = scanned.pages < kTargetPages ||
                         scanned.time.median() < kTargetMilliseconds;
-            time.target = "linear";
+            time.target = "linear (fastest)";
             if (scanned.pages >= kTargetPages)
                 time.target += ", < " + numberText(kTargetMilliseconds, 0) + " ms";
             std::string shortfall;
