@@ -18,13 +18,16 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The viewer reports only to its log; on a desktop, say why it ended early.
+SHOW_FAILURE = grep -E '^(Could not|Failed|Unable|BlitSurface)' log.txt >&2 || true
+
 run: build
 ifeq ($(strip $(DOC)),)
 	@test -f $(SAMPLE) || { echo "No sample document has been built: say make run DOC=path/to/book.djvu"; exit 1; }
-	@cd $(BUILD)/stage && ./djvu320 "$$(pwd)/sample/sample.djvu"
+	@cd $(BUILD)/stage && ./djvu320 "$$(pwd)/sample/sample.djvu"; $(SHOW_FAILURE)
 else
 	@test -f "$(DOC)" || { echo "No such document: $(DOC)"; exit 1; }
-	@doc="$$(realpath -- "$(DOC)")" && cd $(BUILD)/stage && ./djvu320 "$$doc"
+	@doc="$$(realpath -- "$(DOC)")" && cd $(BUILD)/stage && ./djvu320 "$$doc"; $(SHOW_FAILURE)
 endif
 
 test: build
