@@ -2,6 +2,7 @@
 // and every way out leaves the log complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -65,4 +66,18 @@ TEST_F(FaultTest, AStructureToolThatWritesHalfADumpIsRunAgainNextTime)
     EXPECT_EQ(log().at(1).rfind("Running: ", 0), 0u);
     EXPECT_EQ(lastLine(log()).rfind("Piping: ", 0), 0u);
     EXPECT_EQ(readFile(document + ".dump"), whole);
+}
+
+TEST_F(FaultTest, AQuitSignalDuringARenderQuitsAfterTheRowsAreIn)
+{
+    // The renderer pauses halfway; the quit signal arrives during the pause.
+    std::string calls = dir / "renderer-calls.txt";
+    ProcessResult result =
+        runProcess({stageDir() + "/djvu320", document}, dir.path, {{"FAKE_RENDERER_MODE", "slow"}},
+                   [calls] { return fileExists(calls); });
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<std::string> lines = log();
+    EXPECT_EQ(lastLine(lines).rfind("Piping: ", 0), 0u) << lastLine(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Failed to read page segment into buffer."), 0);
 }

@@ -7,13 +7,15 @@
 // "renderer-calls.txt" in the working directory). FAKE_RENDERER_MODE picks a
 // fault: "short" writes rows of 2 x W bytes, "extra" writes many more rows
 // than asked, "half" writes half the rows and stops, "killed" writes half
-// the rows and is killed, "nothing" writes none.
+// the rows and is killed, "slow" pauses for half a second halfway, "nothing"
+// writes none.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -53,6 +55,10 @@ int main(int argc, char** argv)
         }
         if (fwrite(record.data(), 1, record.size(), stdout) != record.size())
             return 1;
+        if (mode == "slow" && r == rows / 2) {
+            fflush(stdout);
+            usleep(500000);
+        }
     }
     if (mode == "killed") {
         fflush(stdout);
