@@ -197,6 +197,20 @@ std::string kilobytesText(double kilobytes)
     return numberText(kilobytes, 0) + " KiB";
 }
 
+// Page `page`'s full size and the offsets of the window in its middle at
+// `subsample`.
+struct MiddleWindow {
+    int width, height, x, y;
+};
+
+MiddleWindow middleWindow(const std::string& document, int page, int subsample)
+{
+    std::vector<std::pair<int, int>> sizes = dumpedSizes(document);
+    auto [width, height] = sizes.at(static_cast<size_t>(page - 1));
+    return {width, height, std::max(0, (width / subsample - 320) / 2),
+            std::max(0, (height / subsample - 240) / 2)};
+}
+
 struct ViewerMemory {
     Samples own, whole;
 };
@@ -207,10 +221,7 @@ struct ViewerMemory {
 // before it renders the next.
 ViewerMemory viewerMemory(const std::string& document, int page, int subsample)
 {
-    std::vector<std::pair<int, int>> sizes = dumpedSizes(document);
-    auto [width, height] = sizes.at(static_cast<size_t>(page - 1));
-    int x = std::max(0, (width / subsample - 320) / 2);
-    int y = std::max(0, (height / subsample - 240) / 2);
+    auto [width, height, x, y] = middleWindow(document, page, subsample);
     ViewerMemory memory;
     for (int round = 0; round < benchRepeat; ++round) {
         writePosition(document, page, subsample, x, y);
@@ -227,10 +238,7 @@ struct RendererPeaks {
 
 RendererPeaks rendererPeaks(const std::string& document, int page, int subsample)
 {
-    std::vector<std::pair<int, int>> sizes = dumpedSizes(document);
-    auto [width, height] = sizes.at(static_cast<size_t>(page - 1));
-    int x = std::max(0, (width / subsample - 320) / 2);
-    int y = std::max(0, (height / subsample - 240) / 2);
+    auto [width, height, x, y] = middleWindow(document, page, subsample);
     SegmentWindow window = segmentWindow(width, height, subsample, 320, 240, y);
     std::string segment = "-segment=" + std::to_string(window.width) + "x" +
                           std::to_string(window.rows) + "+" + std::to_string(x) + "+" +
