@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +104,28 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
     return entries;
 }
 
+// Root passes every permission check through three capabilities. Without
+// them, also across exec (the bounding set), root obeys the mode bits like
+// any owner, and can still reach the build tree wherever it lies.
+bool dropFileRights()
+{
+    const int rights[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int right : rights) {
+        if (prctl(PR_CAPBSET_DROP, right, 0, 0, 0) != 0)
+            return false;
+        for (__user_cap_data_struct& set : data) {
+            set.effective &= ~(1u << right);
+            set.permitted &= ~(1u << right);
+            set.inheritable &= ~(1u << right);
+        }
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
 } // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory,
@@ -128,11 +152,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         dup2(output[1], 2);
         close(output[0]);
         close(output[1]);
-        if (unprivileged && geteuid() == 0) {
-            const gid_t nobodyGroup = 65534;
-            if (setgroups(0, nullptr) != 0 || setgid(nobodyGroup) != 0 || setuid(65534) != 0)
-                _exit(125);
-        }
+        if (unprivileged && geteuid() == 0 && !dropFileRights())
+            _exit(125);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
         execve(argp[0], argp.data(), envp.data());

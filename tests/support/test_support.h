@@ -39,9 +39,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
                          std::function<bool()> stopWhen = nullptr, double seconds = 20,
                          bool unprivileged = false);
 
-// Rights are what read-only tests are about, and root has them all: run as
-// `nobody` instead when the tests run as root. Scratch folders are open to
-// that user (see openToEveryone).
+// Rights are what read-only tests are about, and root has them all: with
+// `unprivileged`, a child of root runs without the capabilities that let
+// root ignore mode bits (it stays root, so it still reaches the build tree
+// however that is protected).
 bool runningAsRoot();
 void openToEveryone(const std::string& path);
 
