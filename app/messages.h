@@ -1,7 +1,9 @@
 #pragma once
 
 // Every line the viewer writes to the log, in one table. `leaves` tells
-// whether the writer leaves to the menu right after the line.
+// whether the writer leaves to the menu right after the line: such a line is
+// written only by AppContext::leaveWith, every other one only by
+// AppContext::log, and each checks the column when it is compiled.
 
 enum MessageId {
     kSelectedMode,

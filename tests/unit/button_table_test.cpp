@@ -12,9 +12,9 @@
 
 TEST(ButtonTable, NumbersPastTheTableDoNothing)
 {
-    EXPECT_EQ(actionForButton(-1), ButtonAction::Nothing);
-    EXPECT_EQ(actionForButton(18), ButtonAction::Nothing);
-    EXPECT_EQ(actionForButton(255), ButtonAction::Nothing);
+    EXPECT_EQ(bindingForButton(-1).handler, nullptr);
+    EXPECT_EQ(bindingForButton(18).handler, nullptr);
+    EXPECT_EQ(bindingForButton(255).handler, nullptr);
     EXPECT_EQ(kButtonCount, 18);
 }
 
