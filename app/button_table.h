@@ -40,7 +40,7 @@ inline constexpr Binding kBindings[] = {
     {"A", nullptr, Step::None, nullptr},
     {"B", &AppContext::onToggleMode, Step::None, "page picker / go"},
     {"X", &AppContext::onCancelPicker, Step::None, "cancel picker"},
-    {"Y", &AppContext::onFineScroll, Step::None, "fine scroll on / off"},
+    {"Y", &AppContext::onFineScroll, Step::None, "fine scroll"},
     {"Volume up", &AppContext::onZoomIn, Step::None, "zoom in"},
     {"Volume down", &AppContext::onZoomOut, Step::None, "zoom out"},
 };

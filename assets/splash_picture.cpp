@@ -1,7 +1,11 @@
 #include "splash_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
+
+#include "app/button_table.h"
 
 #include "bitmap_font.h"
 #include "stroke_font.h"
@@ -20,39 +24,126 @@ const Colour footerInk{110, 125, 155};
 
 const std::string arrows = std::string{kArrowUp, kArrowDown, kArrowLeft, kArrowRight};
 
+// What each button does, read from the viewer's own button table when this
+// program is compiled: only the accounts are taken, never the handlers, so
+// nothing of the viewer is linked in. Null: the button does nothing.
+template <std::size_t count>
+constexpr std::array<const char*, count> buttonActions(const Binding (&bindings)[count])
+{
+    std::array<const char*, count> actions{};
+    for (std::size_t i = 0; i < count; ++i)
+        actions[i] = bindings[i].action;
+    return actions;
+}
+
+constexpr std::array<const char*, kButtonCount> kButtonActions = buttonActions(kBindings);
+
+// One line of the list: the buttons it stands for and how it names them. Its
+// action comes from those buttons' rows.
+struct ControlGroup {
+    const char* keys; // the host's key stand-ins; unused on the device
+    const char* button;
+    int buttons[4];
+    int buttonCount;
+};
+
+const std::string hostJoystickKeys = arrows + ", keypad 8 2 4 6";
+
+constexpr ControlGroup hostGroups[] = {
+    {nullptr, "Joystick", {0, 2, 4, 6}, 4},
+    {"keypad 7 9 1 3", "Diagonals", {1, 7, 3, 5}, 4},
+    {"Page Up, l", "L", {10}, 1},
+    {"Page Down, r", "R", {11}, 1},
+    {"+, =, keypad +", "Vol +", {16}, 1},
+    {"-, keypad -", "Vol -", {17}, 1},
+    {"b", "B", {13}, 1},
+    {"x", "X", {14}, 1},
+    {"y", "Y", {15}, 1},
+    {"a", "A", {12}, 1},
+    {"Backspace", "Select", {9}, 1},
+    {"Escape, Return", "Start", {8}, 1},
+};
+
+constexpr ControlGroup deviceGroups[] = {
+    {"", "Joystick", {0, 2, 4, 6}, 4},
+    {"", "Diagonals", {1, 7, 3, 5}, 4},
+    {"", "L / R", {10, 11}, 2},
+    {"", "Vol + / -", {16, 17}, 2},
+    {"", "B", {13}, 1},
+    {"", "X", {14}, 1},
+    {"", "Y", {15}, 1},
+    {"", "A", {12}, 1},
+    {"", "Select", {9}, 1},
+    {"", "Start", {8}, 1},
+};
+
+// Every button stands in exactly one group, so the list can neither leave a
+// button out nor name one twice.
+template <std::size_t groupCount>
+constexpr bool eachButtonOnce(const ControlGroup (&groups)[groupCount])
+{
+    for (int button = 0; button < kButtonCount; ++button) {
+        int seen = 0;
+        for (const ControlGroup& group : groups)
+            for (int i = 0; i < group.buttonCount; ++i)
+                seen += group.buttons[i] == button;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(eachButtonOnce(hostGroups), "a button missing from or twice in the host's list");
+static_assert(eachButtonOnce(deviceGroups), "a button missing from or twice in the device's list");
+
+// The accounts of a group's buttons, each once, joined by " / "; a first word
+// they all share is said once ("page back / forward"). Empty when none of the
+// buttons does anything.
+std::string groupAction(const ControlGroup& group)
+{
+    std::vector<std::string> actions;
+    for (int i = 0; i < group.buttonCount; ++i) {
+        const char* action = kButtonActions[group.buttons[i]];
+        if (action != nullptr && std::find(actions.begin(), actions.end(), action) == actions.end())
+            actions.push_back(action);
+    }
+    if (actions.empty())
+        return "";
+    const std::size_t space = actions[0].find(' ');
+    std::string shared = space == std::string::npos ? "" : actions[0].substr(0, space + 1);
+    for (const std::string& action : actions)
+        if (action.size() <= shared.size() || action.compare(0, shared.size(), shared) != 0)
+            shared.clear();
+    std::string joined = shared;
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        joined += (i == 0 ? "" : " / ") + actions[i].substr(shared.size());
+    return joined;
+}
+
 struct ControlRow {
     std::string key; // empty on the device
     std::string button;
     std::string action;
 };
 
-// The host's key stand-ins for the GP2X buttons, as the platform layer maps them.
-const ControlRow hostRows[] = {
-    {arrows + ", keypad 8 2 4 6", "Joystick", "scroll"},
-    {"keypad 7 9 1 3", "Diagonals", "scroll up / down"},
-    {"Page Up, l", "L", "page back"},
-    {"Page Down, r", "R", "page forward"},
-    {"+, =, keypad +", "Vol +", "zoom in"},
-    {"-, keypad -", "Vol -", "zoom out"},
-    {"b", "B", "page picker / go"},
-    {"x", "X", "cancel picker"},
-    {"y", "Y", "fine scroll"},
-    {"a, Backspace", "A, Select", "-"},
-    {"Escape, Return", "Start", "quit"},
-};
-
-const ControlRow deviceRows[] = {
-    {"", "Joystick", "scroll"},
-    {"", "L / R", "page back / forward"},
-    {"", "Vol + / -", "zoom in / out"},
-    {"", "B", "page picker, then go"},
-    {"", "X", "cancel picker"},
-    {"", "Y", "fine scroll on / off"},
-    {"", "Start", "quit"},
-};
+// The host lists every key with "-" for the buttons that do nothing; the
+// device lists only the buttons that do something.
+template <std::size_t groupCount>
+std::vector<ControlRow> controlRows(const ControlGroup (&groups)[groupCount], bool withKeys)
+{
+    std::vector<ControlRow> rows;
+    for (const ControlGroup& group : groups) {
+        std::string action = groupAction(group);
+        if (action.empty() && !withKeys)
+            continue;
+        std::string keys = withKeys ? (group.keys != nullptr ? group.keys : hostJoystickKeys) : "";
+        rows.push_back({keys, group.button, action.empty() ? "-" : action});
+    }
+    return rows;
+}
 
 constexpr int kMargin = 12;
 constexpr int kColumnGap = 10;
+constexpr int kFooterTop = kSplashHeight - 14;
 
 void drawTitle(Raster& splash)
 {
@@ -64,8 +155,8 @@ void drawTitle(Raster& splash)
     splash.fillRect(kMargin, 48, kSplashWidth - 2 * kMargin, 2, accent);
 }
 
-template <std::size_t rowCount>
-void drawControls(Raster& splash, const ControlRow (&rows)[rowCount], int top, int rowHeight)
+// Rows fill the room between `top` and `bottom`, none taller than `rowHeight`.
+void drawControls(Raster& splash, const std::vector<ControlRow>& rows, int top, int bottom, int rowHeight)
 {
     int keyWidth = 0, buttonWidth = 0;
     for (const ControlRow& row : rows) {
@@ -75,15 +166,17 @@ void drawControls(Raster& splash, const ControlRow (&rows)[rowCount], int top, i
     const bool withKeys = keyWidth > 0;
     const int buttonX = kMargin + 4 + (withKeys ? keyWidth + kColumnGap : 0);
     const int actionX = buttonX + buttonWidth + kColumnGap;
-    const int textOffset = (rowHeight - kFontCapHeight) / 2;
 
     if (withKeys)
         drawBitmapText(splash, kMargin + 4, top, "KEY", accent);
     drawBitmapText(splash, buttonX, top, withKeys ? "GP2X" : "BUTTON", accent);
     drawBitmapText(splash, actionX, top, "ACTION", accent);
     top += kFontLineHeight + 3;
+    if (!rows.empty())
+        rowHeight = std::min(rowHeight, (bottom - top) / static_cast<int>(rows.size()));
+    const int textOffset = (rowHeight - kFontCapHeight) / 2;
 
-    for (std::size_t i = 0; i < rowCount; ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const int y = top + static_cast<int>(i) * rowHeight;
         if (i % 2 == 0)
             splash.fillRect(kMargin, y, kSplashWidth - 2 * kMargin, rowHeight, stripe);
@@ -95,7 +188,7 @@ void drawControls(Raster& splash, const ControlRow (&rows)[rowCount], int top, i
 
 void drawFooter(Raster& splash, const std::string& text)
 {
-    drawBitmapText(splash, (kSplashWidth - bitmapTextWidth(text)) / 2, kSplashHeight - 14, text, footerInk);
+    drawBitmapText(splash, (kSplashWidth - bitmapTextWidth(text)) / 2, kFooterTop, text, footerInk);
 }
 
 } // namespace
@@ -106,9 +199,9 @@ Raster drawSplash(SplashControls controls)
     splash.fillVerticalGradient(0, 0, kSplashWidth, kSplashHeight, backgroundTop, backgroundBottom);
     drawTitle(splash);
     if (controls == SplashControls::HostKeys) {
-        drawControls(splash, hostRows, 58, 13);
+        drawControls(splash, controlRows(hostGroups, true), 58, kFooterTop - 2, 13);
     } else {
-        drawControls(splash, deviceRows, 60, 16);
+        drawControls(splash, controlRows(deviceGroups, false), 60, 196, 16);
         drawBitmapText(splash, kMargin + 4, 198, "In the picker, up and down change a digit", subtitleInk);
         drawBitmapText(splash, kMargin + 4, 208, "and left and right choose which one.", subtitleInk);
     }
