@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/app_context.h"
@@ -52,6 +53,22 @@ constexpr Binding bindingForButton(int32_t button)
 {
     return button >= 0 && button < kButtonCount ? kBindings[button]
                                                 : Binding{"", nullptr, Step::None, nullptr};
+}
+
+// The names and accounts alone, for programs that describe the buttons
+// without linking the viewer (the splash picture, the key map's tests). Taken
+// once in a constant expression (`constexpr auto texts = buttonTexts();`),
+// they reference no handler.
+struct ButtonText {
+    const char* button;
+    const char* action;
+};
+constexpr std::array<ButtonText, kButtonCount> buttonTexts()
+{
+    std::array<ButtonText, kButtonCount> texts{};
+    for (int32_t i = 0; i < kButtonCount; ++i)
+        texts[i] = {kBindings[i].button, kBindings[i].action};
+    return texts;
 }
 
 // Carries out one press: the button's handler on g_app with its step.

@@ -25,18 +25,8 @@ const Colour footerInk{110, 125, 155};
 const std::string arrows = std::string{kArrowUp, kArrowDown, kArrowLeft, kArrowRight};
 
 // What each button does, read from the viewer's own button table when this
-// program is compiled: only the accounts are taken, never the handlers, so
-// nothing of the viewer is linked in. Null: the button does nothing.
-template <std::size_t count>
-constexpr std::array<const char*, count> buttonActions(const Binding (&bindings)[count])
-{
-    std::array<const char*, count> actions{};
-    for (std::size_t i = 0; i < count; ++i)
-        actions[i] = bindings[i].action;
-    return actions;
-}
-
-constexpr std::array<const char*, kButtonCount> kButtonActions = buttonActions(kBindings);
+// program is compiled, so nothing of the viewer is linked in.
+constexpr std::array<ButtonText, kButtonCount> kButtonTexts = buttonTexts();
 
 // One line of the list: the buttons it stands for and how it names them. Its
 // action comes from those buttons' rows.
@@ -102,7 +92,7 @@ std::string groupAction(const ControlGroup& group)
 {
     std::vector<std::string> actions;
     for (int i = 0; i < group.buttonCount; ++i) {
-        const char* action = kButtonActions[group.buttons[i]];
+        const char* action = kButtonTexts[group.buttons[i]].action;
         if (action != nullptr && std::find(actions.begin(), actions.end(), action) == actions.end())
             actions.push_back(action);
     }
