@@ -8,7 +8,7 @@
 // Which step a button hands its handler: the screen's current vertical or
 // horizontal step, the coarse vertical step whatever the fine scrolling
 // (L and R before they turn the page), or none.
-enum class Step { None, Vertical, Horizontal, Coarse };
+enum class Step { None, Vertical, Horizontal, CoarseVertical };
 
 // What a GP2X joystick button does: the handler it calls on g_app and the
 // step it passes (the handlers decide by the mode whether they move the page
@@ -36,8 +36,8 @@ inline constexpr Binding kBindings[] = {
     {"Up-Right", &AppContext::onUp, Step::Vertical, "scroll up"},
     {"Start", &AppContext::onQuit, Step::None, "quit"},
     {"Select", nullptr, Step::None, nullptr},
-    {"L", &AppContext::onPageBack, Step::Coarse, "page back"},
-    {"R", &AppContext::onPageForward, Step::Coarse, "page forward"},
+    {"L", &AppContext::onPageBack, Step::CoarseVertical, "page back"},
+    {"R", &AppContext::onPageForward, Step::CoarseVertical, "page forward"},
     {"A", nullptr, Step::None, nullptr},
     {"B", &AppContext::onToggleMode, Step::None, "page picker / go"},
     {"X", &AppContext::onCancelPicker, Step::None, "cancel picker"},

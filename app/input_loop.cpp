@@ -28,7 +28,7 @@ int32_t stepValue(Step step)
         return g_screen->vStep;
     case Step::Horizontal:
         return g_screen->hStep;
-    case Step::Coarse:
+    case Step::CoarseVertical:
         return kCoarseVerticalStep;
     case Step::None:
         break;

@@ -52,6 +52,15 @@ inline constexpr Message kMessages[] = {
 
 static_assert(sizeof(kMessages) / sizeof(kMessages[0]) == kMessageCount);
 
+constexpr bool rowsStandInIdOrder()
+{
+    for (int i = 0; i < kMessageCount; ++i)
+        if (kMessages[i].id != i)
+            return false;
+    return true;
+}
+static_assert(rowsStandInIdOrder(), "a message table row out of MessageId order");
+
 // The format of a message; rows stand in MessageId order.
 constexpr const char* messageFormat(MessageId id)
 {
