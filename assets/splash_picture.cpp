@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/button_table.h"
+#include "platform/key_buttons.h"
 
 #include "bitmap_font.h"
 #include "stroke_font.h"
@@ -22,49 +23,44 @@ const Colour actionInk{175, 190, 215};
 const Colour stripe{24, 38, 70};
 const Colour footerInk{110, 125, 155};
 
-const std::string arrows = std::string{kArrowUp, kArrowDown, kArrowLeft, kArrowRight};
-
 // What each button does, read from the viewer's own button table when this
 // program is compiled, so nothing of the viewer is linked in.
 constexpr std::array<ButtonText, kButtonCount> kButtonTexts = buttonTexts();
 
 // One line of the list: the buttons it stands for and how it names them. Its
-// action comes from those buttons' rows.
+// keys come from the host key map, its action from those buttons' rows.
 struct ControlGroup {
-    const char* keys; // the host's key stand-ins; unused on the device
     const char* button;
     int buttons[4];
     int buttonCount;
 };
 
-const std::string hostJoystickKeys = arrows + ", keypad 8 2 4 6";
-
 constexpr ControlGroup hostGroups[] = {
-    {nullptr, "Joystick", {0, 2, 4, 6}, 4},
-    {"keypad 7 9 1 3", "Diagonals", {1, 7, 3, 5}, 4},
-    {"Page Up, l", "L", {10}, 1},
-    {"Page Down, r", "R", {11}, 1},
-    {"+, =, keypad +", "Vol +", {16}, 1},
-    {"-, keypad -", "Vol -", {17}, 1},
-    {"b", "B", {13}, 1},
-    {"x", "X", {14}, 1},
-    {"y", "Y", {15}, 1},
-    {"a", "A", {12}, 1},
-    {"Backspace", "Select", {9}, 1},
-    {"Escape, Return", "Start", {8}, 1},
+    {"Joystick", {0, 2, 4, 6}, 4},
+    {"Diagonals", {1, 7, 3, 5}, 4},
+    {"L", {10}, 1},
+    {"R", {11}, 1},
+    {"Vol +", {16}, 1},
+    {"Vol -", {17}, 1},
+    {"B", {13}, 1},
+    {"X", {14}, 1},
+    {"Y", {15}, 1},
+    {"A", {12}, 1},
+    {"Select", {9}, 1},
+    {"Start", {8}, 1},
 };
 
 constexpr ControlGroup deviceGroups[] = {
-    {"", "Joystick", {0, 2, 4, 6}, 4},
-    {"", "Diagonals", {1, 7, 3, 5}, 4},
-    {"", "L / R", {10, 11}, 2},
-    {"", "Vol + / -", {16, 17}, 2},
-    {"", "B", {13}, 1},
-    {"", "X", {14}, 1},
-    {"", "Y", {15}, 1},
-    {"", "A", {12}, 1},
-    {"", "Select", {9}, 1},
-    {"", "Start", {8}, 1},
+    {"Joystick", {0, 2, 4, 6}, 4},
+    {"Diagonals", {1, 7, 3, 5}, 4},
+    {"L / R", {10, 11}, 2},
+    {"Vol + / -", {16, 17}, 2},
+    {"B", {13}, 1},
+    {"X", {14}, 1},
+    {"Y", {15}, 1},
+    {"A", {12}, 1},
+    {"Select", {9}, 1},
+    {"Start", {8}, 1},
 };
 
 // Every button stands in exactly one group, so the list can neither leave a
@@ -109,14 +105,100 @@ std::string groupAction(const ControlGroup& group)
     return joined;
 }
 
+bool inGroup(const ControlGroup& group, int button)
+{
+    return std::find(group.buttons, group.buttons + group.buttonCount, button) !=
+           group.buttons + group.buttonCount;
+}
+
+char arrowGlyph(SDLKey key)
+{
+    switch (key) {
+    case SDLK_UP:
+        return kArrowUp;
+    case SDLK_DOWN:
+        return kArrowDown;
+    case SDLK_LEFT:
+        return kArrowLeft;
+    case SDLK_RIGHT:
+        return kArrowRight;
+    default:
+        return 0;
+    }
+}
+
+// What a keypad key shows after the word "keypad", or nothing for another key.
+std::string keypadSymbol(SDLKey key)
+{
+    if (key >= SDLK_KP0 && key <= SDLK_KP9)
+        return std::string(1, static_cast<char>('0' + (key - SDLK_KP0)));
+    if (key == SDLK_KP_PLUS)
+        return "+";
+    if (key == SDLK_KP_MINUS)
+        return "-";
+    return "";
+}
+
+std::string keyName(SDLKey key)
+{
+    switch (key) {
+    case SDLK_PAGEUP:
+        return "Page Up";
+    case SDLK_PAGEDOWN:
+        return "Page Down";
+    case SDLK_ESCAPE:
+        return "Escape";
+    case SDLK_RETURN:
+        return "Return";
+    case SDLK_BACKSPACE:
+        return "Backspace";
+    default:
+        return key > ' ' && key < 127 ? std::string(1, static_cast<char>(key)) : "?";
+    }
+}
+
+// The keys that stand for a group's buttons, in the key map's order: the
+// arrows as one run of glyphs and the keypad keys after one "keypad", each
+// where its first key stands ("<arrows>, keypad 8 2 4 6").
+std::string groupKeys(const ControlGroup& group)
+{
+    std::vector<std::string> names;
+    std::size_t arrowsAt = std::string::npos, keypadAt = std::string::npos;
+    KeyMap map = keyMap();
+    for (int i = 0; i < map.count; ++i) {
+        const KeyButton& row = map.rows[i];
+        if (!inGroup(group, row.button))
+            continue;
+        if (char glyph = arrowGlyph(row.key)) {
+            if (arrowsAt == std::string::npos) {
+                arrowsAt = names.size();
+                names.emplace_back();
+            }
+            names[arrowsAt] += glyph;
+        } else if (std::string symbol = keypadSymbol(row.key); !symbol.empty()) {
+            if (keypadAt == std::string::npos) {
+                keypadAt = names.size();
+                names.emplace_back("keypad");
+            }
+            names[keypadAt] += " " + symbol;
+        } else {
+            names.push_back(keyName(row.key));
+        }
+    }
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
 struct ControlRow {
     std::string key; // empty on the device
     std::string button;
     std::string action;
 };
 
-// The host lists every key with "-" for the buttons that do nothing; the
-// device lists only the buttons that do something.
+// The host lists every button with the keys that stand for it and "-" for
+// those that do nothing; the device lists only the buttons that do something.
 template <std::size_t groupCount>
 std::vector<ControlRow> controlRows(const ControlGroup (&groups)[groupCount], bool withKeys)
 {
@@ -125,8 +207,7 @@ std::vector<ControlRow> controlRows(const ControlGroup (&groups)[groupCount], bo
         std::string action = groupAction(group);
         if (action.empty() && !withKeys)
             continue;
-        std::string keys = withKeys ? (group.keys != nullptr ? group.keys : hostJoystickKeys) : "";
-        rows.push_back({keys, group.button, action.empty() ? "-" : action});
+        rows.push_back({withKeys ? groupKeys(group) : "", group.button, action.empty() ? "-" : action});
     }
     return rows;
 }

@@ -2,7 +2,8 @@
 
 namespace {
 
-// The host key map. The README lists it, and a test holds the README to it.
+// The host key map. The splash picture lists it, and a test holds the
+// README to it.
 const KeyButton kKeyButtons[] = {
     {SDLK_UP, 0},       {SDLK_KP8, 0},      {SDLK_DOWN, 4},      {SDLK_KP2, 4},
     {SDLK_LEFT, 2},     {SDLK_KP4, 2},      {SDLK_RIGHT, 6},     {SDLK_KP6, 6},
