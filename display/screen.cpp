@@ -5,6 +5,7 @@
 #include "display/picker_cells.h"
 #include "display/placement.h"
 #include "display/screen_geometry.h"
+#include "platform/key_buttons.h"
 #include "viewer/page_picker.h"
 #include "viewer/page_view.h"
 
@@ -23,6 +24,7 @@ void Screen::open()
     if (display == nullptr)
         g_app->leaveWith<kCouldNotSetVideoMode>(width_, height_, SDL_GetError());
     SDL_WM_SetCaption("djvu320", "djvu320");
+    holdKeysAsOnePress();
     showSplash();
     SDL_JoystickEventState(SDL_ENABLE);
     joystick = SDL_JoystickOpen(0);

@@ -27,3 +27,10 @@ int buttonForKey(SDLKey key);
 // SDL_JOYBUTTONDOWN on joystick 0 and returns true; leaves every other event
 // alone. The device build rewrites nothing.
 bool translateKeyPress(SDL_Event* event);
+
+// A held key is one press. SDL tells the X server's repeats of a held key
+// from a release and a new press only when both have arrived together, which
+// a busy desktop does not promise; asked to, the X server repeats the press
+// alone, and SDL drops a press of a key that is already down. Called once the
+// window is open; nothing on the device or without X.
+void holdKeysAsOnePress();

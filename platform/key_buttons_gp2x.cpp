@@ -16,3 +16,7 @@ bool translateKeyPress(SDL_Event*)
 {
     return false;
 }
+
+void holdKeysAsOnePress()
+{
+}

@@ -1,5 +1,10 @@
 #include "platform/key_buttons.h"
 
+#include <SDL_syswm.h>
+#if DJVU320_X11_KEYS
+#include <X11/XKBlib.h>
+#endif
+
 namespace {
 
 // The host key map. The splash picture lists it, and a test holds the
@@ -42,4 +47,17 @@ bool translateKeyPress(SDL_Event* event)
     event->jbutton.button = static_cast<Uint8>(button);
     event->jbutton.state = SDL_PRESSED;
     return true;
+}
+
+void holdKeysAsOnePress()
+{
+#if DJVU320_X11_KEYS
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+        return;
+    info.info.x11.lock_func();
+    XkbSetDetectableAutoRepeat(info.info.x11.display, True, nullptr);
+    info.info.x11.unlock_func();
+#endif
 }
