@@ -60,11 +60,12 @@ test-arm:
 	@cmake --build $(GP2X_ARMEL_BUILD) -j $(JOBS)
 
 # The tools built for the GP2X itself (ARMv4T, Linux 2.4, static; DjVuLibre
-# from Debian's source, fetched once into build-gp2x/src), checked
-# instruction by instruction, then the tools' black-box suite run on them
-# under qemu-arm as an ARMv4T (the test programs are built for this machine,
-# in build-gp2x-tests), then their output compared with the host's tools on
-# the documents in DOCS.
+# from Debian's source, fetched once into build-gp2x/src) and the system
+# layer's own check, every program checked instruction by instruction; then,
+# under qemu-arm as an ARMv4T, the system layer's check, the tools'
+# black-box suite (its test programs built for this machine, in
+# build-gp2x-tests), and their output compared with the host's tools on the
+# documents in DOCS.
 GP2X_BUILD       := build-gp2x
 GP2X_TESTS_BUILD := build-gp2x-tests
 GP2X_TOOLS       := $(GP2X_BUILD)/stage/.tools
@@ -73,7 +74,8 @@ test-gp2x: deps
 	@scripts/install-deps gp2x
 	@cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(GP2X_BUILD) -j $(JOBS)
-	@scripts/gp2x-binary-check $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu
+	@scripts/gp2x-binary-check $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu $(GP2X_BUILD)/check/gp2x_system_check
+	@cd $(GP2X_BUILD) && ctest --output-on-failure
 	@cmake -S . -B $(GP2X_TESTS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVICE_TOOLS=$(abspath $(GP2X_TOOLS)) >/dev/null
 	@cmake --build $(GP2X_TESTS_BUILD) -j $(JOBS) --target tool_blackbox_tests gp2x_system_tests
 	@cd $(GP2X_TESTS_BUILD) && ctest -L 'tool_blackbox|gp2x_system' --output-on-failure -j $(JOBS)
