@@ -44,8 +44,10 @@
    atomic.cpp takes a mutex instead. */
 #define HAVE_PTHREAD 1
 
-/* Left out: JPEG-coded layers (BGjp, FGjp) are skipped, as a build
-   without libjpeg does; no iconv, no password database. */
+/* JPEG-coded layers (BGjp, FGjp) by third_party/libjpeg. Left out: iconv,
+   the password database. */
+#define HAVE_JPEG 1
+#define NEED_JPEG_DECODER 1
 
 #define HAS_CTRL_C_IN_ERR_MSG 1
 #define HAS_WCHAR 1
