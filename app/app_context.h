@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/globals.h"
+#include "app/messages.h"
 #include "app/view_mode.h"
 
 // The application context, reached by every part of the viewer through
@@ -47,6 +48,33 @@ struct AppContext {
     // cannot be started. Releases nothing first.
     [[noreturn]] void leaveToMenu();
 
+    // The one way to write a line of the message table: `log` for a line the
+    // viewer goes on after, `leaveWith` for one it leaves after (every
+    // failure, and the quit). A message used with the wrong one does not
+    // compile.
+    template <MessageId id, typename... Arguments>
+    void log(Arguments... arguments)
+    {
+        static_assert(!kMessages[id].leaves, "this message leaves: use leaveWith");
+        writeMessage(id, arguments...);
+    }
+    template <MessageId id, typename... Arguments>
+    [[noreturn]] void leaveWith(Arguments... arguments)
+    {
+        static_assert(kMessages[id].leaves, "the viewer goes on after this message: use log");
+        writeMessage(id, arguments...);
+        leaveToMenu();
+    }
+    template <typename... Arguments>
+    void writeMessage(MessageId id, Arguments... arguments)
+    {
+        // A format without arguments goes through "%s", never as a format.
+        if constexpr (sizeof...(arguments) == 0)
+            writeLog("%s", messageFormat(id));
+        else
+            writeLog(messageFormat(id), arguments...);
+    }
+
     // The start-up sequence after the context: screen, document, picker,
     // view, first page, input loop. Returns only without a document argument,
     // and then by exit(0).
@@ -58,16 +86,20 @@ struct AppContext {
     // not copied.
     void startReader(const char* documentPath);
 
-    // Button handlers, called by the input loop; each acts by the mode.
+    // Button handlers, called through the button table (app/button_table.h)
+    // with the step of the button's row; each acts by the mode, and those
+    // without a step in their row ignore it. onFineScroll switches the
+    // screen's steps in both modes.
     void onUp(int32_t step);
     void onDown(int32_t step);
     void onLeft(int32_t step);
     void onRight(int32_t step);
-    void onPageBack();
-    void onPageForward();
-    void onToggleMode();
-    void onCancelPicker();
-    void onZoomIn();
-    void onZoomOut();
-    [[noreturn]] void onQuit();
+    void onPageBack(int32_t step);
+    void onPageForward(int32_t step);
+    void onToggleMode(int32_t);
+    void onCancelPicker(int32_t);
+    void onFineScroll(int32_t);
+    void onZoomIn(int32_t);
+    void onZoomOut(int32_t);
+    [[noreturn]] void onQuit(int32_t);
 };

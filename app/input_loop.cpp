@@ -2,70 +2,46 @@
 #include "app/button_table.h"
 #include "app/messages.h"
 #include "display/screen.h"
+#include "display/screen_geometry.h"
 #include "platform/key_buttons.h"
 #include "viewer/page_picker.h"
 #include "viewer/page_view.h"
-
-namespace {
-// L and R scroll by a coarse step before they turn the page, fine scrolling or not.
-constexpr int32_t kPageTurnStep = 230;
-} // namespace
 
 void Screen::toggleFineScroll()
 {
     if (fineScroll != 0) {
         fineScroll = 0;
-        vStep = 230;
-        hStep = 310;
+        vStep = kCoarseVerticalStep;
+        hStep = kCoarseHorizontalStep;
     } else {
         fineScroll = 1;
-        vStep = 10;
-        hStep = 10;
+        vStep = kFineStep;
+        hStep = kFineStep;
     }
 }
 
-void pressButton(int32_t button)
+namespace {
+int32_t stepValue(Step step)
 {
-    switch (actionForButton(button)) {
-    case ButtonAction::Nothing:
-        break;
-    case ButtonAction::Up:
-        g_app->onUp(g_screen->vStep);
-        break;
-    case ButtonAction::Down:
-        g_app->onDown(g_screen->vStep);
-        break;
-    case ButtonAction::Left:
-        g_app->onLeft(g_screen->hStep);
-        break;
-    case ButtonAction::Right:
-        g_app->onRight(g_screen->hStep);
-        break;
-    case ButtonAction::Quit:
-        g_app->onQuit();
-        break;
-    case ButtonAction::PageBack:
-        g_app->onPageBack();
-        break;
-    case ButtonAction::PageForward:
-        g_app->onPageForward();
-        break;
-    case ButtonAction::ToggleMode:
-        g_app->onToggleMode();
-        break;
-    case ButtonAction::CancelPicker:
-        g_app->onCancelPicker();
-        break;
-    case ButtonAction::FineScroll:
-        g_screen->toggleFineScroll();
-        break;
-    case ButtonAction::ZoomIn:
-        g_app->onZoomIn();
-        break;
-    case ButtonAction::ZoomOut:
-        g_app->onZoomOut();
+    switch (step) {
+    case Step::Vertical:
+        return g_screen->vStep;
+    case Step::Horizontal:
+        return g_screen->hStep;
+    case Step::CoarseVertical:
+        return kCoarseVerticalStep;
+    case Step::None:
         break;
     }
+    return 0;
+}
+} // namespace
+
+void pressButton(int32_t button)
+{
+    Binding binding = bindingForButton(button);
+    if (binding.handler != nullptr)
+        (g_app->*binding.handler)(stepValue(binding.step));
 }
 
 void Screen::runInputLoop()
@@ -118,19 +94,19 @@ void AppContext::onRight(int32_t step)
         g_view->scrollRight(step);
 }
 
-void AppContext::onPageBack()
+void AppContext::onPageBack(int32_t step)
 {
-    if (mode == Page && !g_view->scrollUp(kPageTurnStep))
+    if (mode == Page && !g_view->scrollUp(step))
         g_view->show(kShowPrevious);
 }
 
-void AppContext::onPageForward()
+void AppContext::onPageForward(int32_t step)
 {
-    if (mode == Page && !g_view->scrollDown(kPageTurnStep))
+    if (mode == Page && !g_view->scrollDown(step))
         g_view->show(kShowNext);
 }
 
-void AppContext::onToggleMode()
+void AppContext::onToggleMode(int32_t)
 {
     if (mode == Page) {
         mode = Picker;
@@ -143,7 +119,7 @@ void AppContext::onToggleMode()
     }
 }
 
-void AppContext::onCancelPicker()
+void AppContext::onCancelPicker(int32_t)
 {
     if (mode != Picker)
         return;
@@ -151,20 +127,24 @@ void AppContext::onCancelPicker()
     g_view->show(kShowCurrent);
 }
 
-void AppContext::onZoomIn()
+void AppContext::onFineScroll(int32_t)
+{
+    g_screen->toggleFineScroll();
+}
+
+void AppContext::onZoomIn(int32_t)
 {
     if (mode == Page)
         g_view->zoomIn();
 }
 
-void AppContext::onZoomOut()
+void AppContext::onZoomOut(int32_t)
 {
     if (mode == Page)
         g_view->zoomOut();
 }
 
-void AppContext::onQuit()
+void AppContext::onQuit(int32_t)
 {
-    g_app->writeLog("%s", messageFormat(kQuit));
-    g_app->leaveToMenu();
+    g_app->leaveWith<kQuit>();
 }

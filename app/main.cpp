@@ -5,7 +5,9 @@
 // looked at; then in runApp the screen g_screen, the document g_document,
 // the page picker g_picker and the page view g_view. The first page is
 // shown and the screen's input loop runs until the process is replaced by
-// the system menu program.
+// the system menu program. Every failure on the way writes its line of the
+// message table and leaves in one call, g_app->leaveWith (app/app_context.h).
+// The README's "Where things live" follows one button press through the code.
 
 #include <cstdlib>
 

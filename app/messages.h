@@ -1,7 +1,9 @@
 #pragma once
 
 // Every line the viewer writes to the log, in one table. `leaves` tells
-// whether the writer leaves to the menu right after the line.
+// whether the writer leaves to the menu right after the line: such a line is
+// written only by AppContext::leaveWith, every other one only by
+// AppContext::log, and each checks the column when it is compiled.
 
 enum MessageId {
     kSelectedMode,
@@ -49,6 +51,15 @@ inline constexpr Message kMessages[] = {
 };
 
 static_assert(sizeof(kMessages) / sizeof(kMessages[0]) == kMessageCount);
+
+constexpr bool rowsStandInIdOrder()
+{
+    for (int i = 0; i < kMessageCount; ++i)
+        if (kMessages[i].id != i)
+            return false;
+    return true;
+}
+static_assert(rowsStandInIdOrder(), "a message table row out of MessageId order");
 
 // The format of a message; rows stand in MessageId order.
 constexpr const char* messageFormat(MessageId id)

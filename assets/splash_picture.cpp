@@ -1,7 +1,12 @@
 #include "splash_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
+
+#include "app/button_table.h"
+#include "platform/key_buttons.h"
 
 #include "bitmap_font.h"
 #include "stroke_font.h"
@@ -18,7 +23,173 @@ const Colour actionInk{175, 190, 215};
 const Colour stripe{24, 38, 70};
 const Colour footerInk{110, 125, 155};
 
-const std::string arrows = std::string{kArrowUp, kArrowDown, kArrowLeft, kArrowRight};
+// What each button does, read from the viewer's own button table when this
+// program is compiled, so nothing of the viewer is linked in.
+constexpr std::array<ButtonText, kButtonCount> kButtonTexts = buttonTexts();
+
+// One line of the list: the buttons it stands for and how it names them. Its
+// keys come from the host key map, its action from those buttons' rows.
+struct ControlGroup {
+    const char* button;
+    int buttons[4];
+    int buttonCount;
+};
+
+constexpr ControlGroup hostGroups[] = {
+    {"Joystick", {0, 2, 4, 6}, 4},
+    {"Diagonals", {1, 7, 3, 5}, 4},
+    {"L", {10}, 1},
+    {"R", {11}, 1},
+    {"Vol +", {16}, 1},
+    {"Vol -", {17}, 1},
+    {"B", {13}, 1},
+    {"X", {14}, 1},
+    {"Y", {15}, 1},
+    {"A", {12}, 1},
+    {"Select", {9}, 1},
+    {"Start", {8}, 1},
+};
+
+constexpr ControlGroup deviceGroups[] = {
+    {"Joystick", {0, 2, 4, 6}, 4},
+    {"Diagonals", {1, 7, 3, 5}, 4},
+    {"L / R", {10, 11}, 2},
+    {"Vol + / -", {16, 17}, 2},
+    {"B", {13}, 1},
+    {"X", {14}, 1},
+    {"Y", {15}, 1},
+    {"A", {12}, 1},
+    {"Select", {9}, 1},
+    {"Start", {8}, 1},
+};
+
+// Every button stands in exactly one group, so the list can neither leave a
+// button out nor name one twice.
+template <std::size_t groupCount>
+constexpr bool eachButtonOnce(const ControlGroup (&groups)[groupCount])
+{
+    for (int button = 0; button < kButtonCount; ++button) {
+        int seen = 0;
+        for (const ControlGroup& group : groups)
+            for (int i = 0; i < group.buttonCount; ++i)
+                seen += group.buttons[i] == button;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(eachButtonOnce(hostGroups), "a button missing from or twice in the host's list");
+static_assert(eachButtonOnce(deviceGroups), "a button missing from or twice in the device's list");
+
+// The accounts of a group's buttons, each once, joined by " / "; a first word
+// they all share is said once ("page back / forward"). Empty when none of the
+// buttons does anything.
+std::string groupAction(const ControlGroup& group)
+{
+    std::vector<std::string> actions;
+    for (int i = 0; i < group.buttonCount; ++i) {
+        const char* action = kButtonTexts[group.buttons[i]].action;
+        if (action != nullptr && std::find(actions.begin(), actions.end(), action) == actions.end())
+            actions.push_back(action);
+    }
+    if (actions.empty())
+        return "";
+    const std::size_t space = actions[0].find(' ');
+    std::string shared = space == std::string::npos ? "" : actions[0].substr(0, space + 1);
+    for (const std::string& action : actions)
+        if (action.size() <= shared.size() || action.compare(0, shared.size(), shared) != 0)
+            shared.clear();
+    std::string joined = shared;
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        joined += (i == 0 ? "" : " / ") + actions[i].substr(shared.size());
+    return joined;
+}
+
+bool inGroup(const ControlGroup& group, int button)
+{
+    return std::find(group.buttons, group.buttons + group.buttonCount, button) !=
+           group.buttons + group.buttonCount;
+}
+
+char arrowGlyph(SDLKey key)
+{
+    switch (key) {
+    case SDLK_UP:
+        return kArrowUp;
+    case SDLK_DOWN:
+        return kArrowDown;
+    case SDLK_LEFT:
+        return kArrowLeft;
+    case SDLK_RIGHT:
+        return kArrowRight;
+    default:
+        return 0;
+    }
+}
+
+// What a keypad key shows after the word "keypad", or nothing for another key.
+std::string keypadSymbol(SDLKey key)
+{
+    if (key >= SDLK_KP0 && key <= SDLK_KP9)
+        return std::string(1, static_cast<char>('0' + (key - SDLK_KP0)));
+    if (key == SDLK_KP_PLUS)
+        return "+";
+    if (key == SDLK_KP_MINUS)
+        return "-";
+    return "";
+}
+
+std::string keyName(SDLKey key)
+{
+    switch (key) {
+    case SDLK_PAGEUP:
+        return "Page Up";
+    case SDLK_PAGEDOWN:
+        return "Page Down";
+    case SDLK_ESCAPE:
+        return "Escape";
+    case SDLK_RETURN:
+        return "Return";
+    case SDLK_BACKSPACE:
+        return "Backspace";
+    default:
+        return key > ' ' && key < 127 ? std::string(1, static_cast<char>(key)) : "?";
+    }
+}
+
+// The keys that stand for a group's buttons, in the key map's order: the
+// arrows as one run of glyphs and the keypad keys after one "keypad", each
+// where its first key stands ("<arrows>, keypad 8 2 4 6").
+std::string groupKeys(const ControlGroup& group)
+{
+    std::vector<std::string> names;
+    std::size_t arrowsAt = std::string::npos, keypadAt = std::string::npos;
+    KeyMap map = keyMap();
+    for (int i = 0; i < map.count; ++i) {
+        const KeyButton& row = map.rows[i];
+        if (!inGroup(group, row.button))
+            continue;
+        if (char glyph = arrowGlyph(row.key)) {
+            if (arrowsAt == std::string::npos) {
+                arrowsAt = names.size();
+                names.emplace_back();
+            }
+            names[arrowsAt] += glyph;
+        } else if (std::string symbol = keypadSymbol(row.key); !symbol.empty()) {
+            if (keypadAt == std::string::npos) {
+                keypadAt = names.size();
+                names.emplace_back("keypad");
+            }
+            names[keypadAt] += " " + symbol;
+        } else {
+            names.push_back(keyName(row.key));
+        }
+    }
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
 
 struct ControlRow {
     std::string key; // empty on the device
@@ -26,33 +197,24 @@ struct ControlRow {
     std::string action;
 };
 
-// The host's key stand-ins for the GP2X buttons, as the platform layer maps them.
-const ControlRow hostRows[] = {
-    {arrows + ", keypad 8 2 4 6", "Joystick", "scroll"},
-    {"keypad 7 9 1 3", "Diagonals", "scroll up / down"},
-    {"Page Up, l", "L", "page back"},
-    {"Page Down, r", "R", "page forward"},
-    {"+, =, keypad +", "Vol +", "zoom in"},
-    {"-, keypad -", "Vol -", "zoom out"},
-    {"b", "B", "page picker / go"},
-    {"x", "X", "cancel picker"},
-    {"y", "Y", "fine scroll"},
-    {"a, Backspace", "A, Select", "-"},
-    {"Escape, Return", "Start", "quit"},
-};
-
-const ControlRow deviceRows[] = {
-    {"", "Joystick", "scroll"},
-    {"", "L / R", "page back / forward"},
-    {"", "Vol + / -", "zoom in / out"},
-    {"", "B", "page picker, then go"},
-    {"", "X", "cancel picker"},
-    {"", "Y", "fine scroll on / off"},
-    {"", "Start", "quit"},
-};
+// The host lists every button with the keys that stand for it and "-" for
+// those that do nothing; the device lists only the buttons that do something.
+template <std::size_t groupCount>
+std::vector<ControlRow> controlRows(const ControlGroup (&groups)[groupCount], bool withKeys)
+{
+    std::vector<ControlRow> rows;
+    for (const ControlGroup& group : groups) {
+        std::string action = groupAction(group);
+        if (action.empty() && !withKeys)
+            continue;
+        rows.push_back({withKeys ? groupKeys(group) : "", group.button, action.empty() ? "-" : action});
+    }
+    return rows;
+}
 
 constexpr int kMargin = 12;
 constexpr int kColumnGap = 10;
+constexpr int kFooterTop = kSplashHeight - 14;
 
 void drawTitle(Raster& splash)
 {
@@ -64,8 +226,8 @@ void drawTitle(Raster& splash)
     splash.fillRect(kMargin, 48, kSplashWidth - 2 * kMargin, 2, accent);
 }
 
-template <std::size_t rowCount>
-void drawControls(Raster& splash, const ControlRow (&rows)[rowCount], int top, int rowHeight)
+// Rows fill the room between `top` and `bottom`, none taller than `rowHeight`.
+void drawControls(Raster& splash, const std::vector<ControlRow>& rows, int top, int bottom, int rowHeight)
 {
     int keyWidth = 0, buttonWidth = 0;
     for (const ControlRow& row : rows) {
@@ -75,15 +237,17 @@ void drawControls(Raster& splash, const ControlRow (&rows)[rowCount], int top, i
     const bool withKeys = keyWidth > 0;
     const int buttonX = kMargin + 4 + (withKeys ? keyWidth + kColumnGap : 0);
     const int actionX = buttonX + buttonWidth + kColumnGap;
-    const int textOffset = (rowHeight - kFontCapHeight) / 2;
 
     if (withKeys)
         drawBitmapText(splash, kMargin + 4, top, "KEY", accent);
     drawBitmapText(splash, buttonX, top, withKeys ? "GP2X" : "BUTTON", accent);
     drawBitmapText(splash, actionX, top, "ACTION", accent);
     top += kFontLineHeight + 3;
+    if (!rows.empty())
+        rowHeight = std::min(rowHeight, (bottom - top) / static_cast<int>(rows.size()));
+    const int textOffset = (rowHeight - kFontCapHeight) / 2;
 
-    for (std::size_t i = 0; i < rowCount; ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const int y = top + static_cast<int>(i) * rowHeight;
         if (i % 2 == 0)
             splash.fillRect(kMargin, y, kSplashWidth - 2 * kMargin, rowHeight, stripe);
@@ -95,7 +259,7 @@ void drawControls(Raster& splash, const ControlRow (&rows)[rowCount], int top, i
 
 void drawFooter(Raster& splash, const std::string& text)
 {
-    drawBitmapText(splash, (kSplashWidth - bitmapTextWidth(text)) / 2, kSplashHeight - 14, text, footerInk);
+    drawBitmapText(splash, (kSplashWidth - bitmapTextWidth(text)) / 2, kFooterTop, text, footerInk);
 }
 
 } // namespace
@@ -106,9 +270,9 @@ Raster drawSplash(SplashControls controls)
     splash.fillVerticalGradient(0, 0, kSplashWidth, kSplashHeight, backgroundTop, backgroundBottom);
     drawTitle(splash);
     if (controls == SplashControls::HostKeys) {
-        drawControls(splash, hostRows, 58, 13);
+        drawControls(splash, controlRows(hostGroups, true), 58, kFooterTop - 2, 13);
     } else {
-        drawControls(splash, deviceRows, 60, 16);
+        drawControls(splash, controlRows(deviceGroups, false), 60, 196, 16);
         drawBitmapText(splash, kMargin + 4, 198, "In the picker, up and down change a digit", subtitleInk);
         drawBitmapText(splash, kMargin + 4, 208, "and left and right choose which one.", subtitleInk);
     }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "display/screen_geometry.h"
 #include "raster.h"
 
-// The 320 x 240 picture shown from start-up until the first page is on the
-// screen: the program's name and the controls. The host build lists which key
-// stands for which GP2X button; the device build lists the buttons alone.
+// The screen-sized picture shown from start-up until the first page is on the
+// screen: the program's name and the controls, with what each does as the
+// viewer's button table says. The host build lists which key stands for which
+// GP2X button; the device build lists the buttons alone.
 
-constexpr int kSplashWidth = 320;
-constexpr int kSplashHeight = 240;
+constexpr int kSplashWidth = kScreenWidth;
+constexpr int kSplashHeight = kScreenHeight;
 
 enum class SplashControls { HostKeys, DeviceButtons };
 

@@ -4,40 +4,24 @@
 #include "app/messages.h"
 #include "display/picker_cells.h"
 #include "display/placement.h"
+#include "display/screen_geometry.h"
 #include "viewer/page_picker.h"
 #include "viewer/page_view.h"
 
-namespace {
-constexpr int32_t kDisplayWidth = 320;
-constexpr int32_t kDisplayHeight = 240;
-constexpr int16_t kPickerLeft = 40;
-constexpr int16_t kPickerTop = 90;
-
-[[noreturn]] void leaveAfterBlitError()
-{
-    g_app->writeLog(messageFormat(kBlitSurfaceError), SDL_GetError());
-    g_app->leaveToMenu();
-}
-} // namespace
-
 void Screen::open()
 {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == -1) {
-        g_app->writeLog(messageFormat(kCouldNotInitializeSdl), SDL_GetError());
-        g_app->leaveToMenu();
-    }
-    width_ = kDisplayWidth;
-    height_ = kDisplayHeight;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == -1)
+        g_app->leaveWith<kCouldNotInitializeSdl>(SDL_GetError());
+    width_ = kScreenWidth;
+    height_ = kScreenHeight;
     fineScroll = 0;
-    vStep = 230;
-    hStep = 310;
-    g_app->writeLog(messageFormat(kSelectedMode), width_, height_);
+    vStep = kCoarseVerticalStep;
+    hStep = kCoarseHorizontalStep;
+    g_app->log<kSelectedMode>(width_, height_);
 
-    display = SDL_SetVideoMode(width_, height_, 16, 0);
-    if (display == nullptr) {
-        g_app->writeLog(messageFormat(kCouldNotSetVideoMode), width_, height_, SDL_GetError());
-        g_app->leaveToMenu();
-    }
+    display = SDL_SetVideoMode(width_, height_, kScreenBitsPerPixel, 0);
+    if (display == nullptr)
+        g_app->leaveWith<kCouldNotSetVideoMode>(width_, height_, SDL_GetError());
     SDL_WM_SetCaption("djvu320", "djvu320");
     showSplash();
     SDL_JoystickEventState(SDL_ENABLE);
@@ -49,10 +33,8 @@ void Screen::open()
 SDL_Surface* Screen::loadBitmap(const char* path)
 {
     SDL_Surface* bitmap = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
-    if (bitmap == nullptr) {
-        g_app->writeLog(messageFormat(kCouldNotLoadBitmap), path, SDL_GetError());
-        g_app->leaveToMenu();
-    }
+    if (bitmap == nullptr)
+        g_app->leaveWith<kCouldNotLoadBitmap>(path, SDL_GetError());
     return bitmap;
 }
 
@@ -76,7 +58,7 @@ void Screen::present(SDL_Surface* surface)
     if (placement.fill)
         SDL_FillRect(display, nullptr, 0);
     if (SDL_BlitSurface(surface, nullptr, display, placement.fill ? &destination : nullptr) < 0)
-        leaveAfterBlitError();
+        g_app->leaveWith<kBlitSurfaceError>(SDL_GetError());
     SDL_UpdateRect(display, 0, 0, 0, 0);
 }
 
@@ -85,10 +67,8 @@ void Screen::showSegment(const PageSegment* segment)
     SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(
         segment->pixels, segment->width, segment->rows, 16, segment->pitch, segment->redMask,
         segment->greenMask, segment->blueMask, segment->alphaMask);
-    if (surface == nullptr) {
-        g_app->writeLog(messageFormat(kCouldNotLoadImageFromData), SDL_GetError());
-        g_app->leaveToMenu();
-    }
+    if (surface == nullptr)
+        g_app->leaveWith<kCouldNotLoadImageFromData>(SDL_GetError());
     present(surface);
     SDL_FreeSurface(surface);
 }
@@ -103,18 +83,18 @@ void Screen::drawPicker()
     g_app->waitForSync();
     SDL_FillRect(display, nullptr, 0);
 
-    int32_t digits[4];
-    for (int32_t i = 0; i < 4; ++i)
+    int32_t digits[kPickerDigitCount];
+    for (int32_t i = 0; i < kPickerDigitCount; ++i)
         digits[i] = g_picker->digitAt(i);
     PickerCells cells = pickerCells(digits, g_picker->cursor);
 
-    for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t i = 0; i < kPickerDigitCount; ++i) {
         SDL_Rect source = {static_cast<Sint16>(cells.sourceX[i]),
                            static_cast<Sint16>(cells.sourceY[i]), kCellSize, kCellSize};
-        SDL_Rect destination = {static_cast<Sint16>(kPickerLeft + kCellSize * i), kPickerTop,
-                                kCellSize, kCellSize};
+        SDL_Rect destination = {static_cast<Sint16>(kPickerLeft + kCellSize * i),
+                                static_cast<Sint16>(kPickerTop), kCellSize, kCellSize};
         if (SDL_BlitSurface(digitSheet, &source, display, &destination) < 0)
-            leaveAfterBlitError();
+            g_app->leaveWith<kBlitSurfaceError>(SDL_GetError());
     }
     SDL_UpdateRect(display, 0, 0, 0, 0);
 }

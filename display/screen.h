@@ -5,10 +5,11 @@
 
 #include "document/page_segment.h"
 
-// The video and joystick side of SDL: the 320 x 240 x 16 display, the
-// splash picture, joystick 0 and the digit sheet, the one rule by which
-// every whole picture reaches the display (present), and the scroll steps.
-// Every failure is logged and leaves to the menu. Fields whose accessor
+// The video and joystick side of SDL: the display (its size and steps come
+// from display/screen_geometry.h), the splash picture, joystick 0 and the
+// digit sheet, the one rule by which every whole picture reaches the display
+// (present), and the scroll steps. Every failure writes its message and
+// leaves to the menu (AppContext::leaveWith). Fields whose accessor
 // carries the plain name end in an underscore.
 struct Screen {
     int32_t height_;
@@ -41,6 +42,8 @@ struct Screen {
     // Waits for joystick buttons and hands each press to the context's
     // handlers; never returns.
     [[noreturn]] void runInputLoop();
+    // Switches between the coarse and the fine steps (display/screen_geometry.h);
+    // called by the context's onFineScroll.
     void toggleFineScroll();
 
     int32_t width() const { return width_; }

@@ -15,10 +15,8 @@
 
 Document::Document(const char* path) : pageCount_(0)
 {
-    if (!isRegularFile(path)) {
-        g_app->writeLog(messageFormat(kCouldNotFindFile), path);
-        g_app->leaveToMenu();
-    }
+    if (!isRegularFile(path))
+        g_app->leaveWith<kCouldNotFindFile>(path);
     this->path = path;
     redMask = 0xF800;
     greenMask = 0x07E0;
@@ -28,7 +26,7 @@ Document::Document(const char* path) : pageCount_(0)
     savePath = g_app->formatText("%s.save", path);
     scanStructure();
     readPosition();
-    g_app->writeLog(messageFormat(kDocumentSummary), path, pageCount_, savedPage_);
+    g_app->log<kDocumentSummary>(path, pageCount_, savedPage_);
 }
 
 bool Document::isRegularFile(const char* path)
@@ -39,11 +37,9 @@ bool Document::isRegularFile(const char* path)
 
 void Document::runCommand(const char* command)
 {
-    g_app->writeLog(messageFormat(kRunning), command);
-    if (system(command) == -1) {
-        g_app->writeLog("%s", messageFormat(kFailedToRunCommand));
-        g_app->leaveToMenu();
-    }
+    g_app->log<kRunning>(command);
+    if (system(command) == -1)
+        g_app->leaveWith<kFailedToRunCommand>();
 }
 
 void Document::scanStructure()
@@ -65,20 +61,17 @@ void Document::scanStructure()
         fclose(dump);
     }
 
-    MessageId failure = kMessageCount;
-    if (pageCount_ == 0)
-        failure = kCouldNotGetPageCount;
-    else if (static_cast<size_t>(pageCount_) != pages.size() || pageCount_ < 0)
-        failure = kCouldNotGetPageDimensions;
-    if (failure == kMessageCount)
+    bool sizesMatch = pageCount_ > 0 && static_cast<size_t>(pageCount_) == pages.size();
+    if (sizesMatch)
         return;
 
-    g_app->writeLog("%s", messageFormat(failure));
     // A dump this start made from a failed tool run would fail every later
     // start the same way; without it the next start runs the tool again.
     if (madeDump && isRegularFile(dumpPath))
         unlink(dumpPath);
-    g_app->leaveToMenu();
+    if (pageCount_ == 0)
+        g_app->leaveWith<kCouldNotGetPageCount>();
+    g_app->leaveWith<kCouldNotGetPageDimensions>();
 }
 
 void Document::readPosition()
@@ -113,10 +106,8 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
 
     auto* buffer = static_cast<uint8_t*>(
         malloc(static_cast<size_t>(window.pitch) * static_cast<size_t>(window.rows)));
-    if (buffer == nullptr) {
-        g_app->writeLog("%s", messageFormat(kUnableToAllocateSegment));
-        g_app->leaveToMenu();
-    }
+    if (buffer == nullptr)
+        g_app->leaveWith<kUnableToAllocateSegment>();
 
     std::string quotedPath = quoteForShell(path);
     char* command = g_app->formatText(
@@ -136,10 +127,8 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
     size_t rowsRead = fread(buffer, static_cast<size_t>(window.pitch),
                             static_cast<size_t>(window.rows), stream);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (rowsRead != static_cast<size_t>(window.rows)) {
-        g_app->writeLog("%s", messageFormat(kFailedToReadSegment));
-        g_app->leaveToMenu();
-    }
+    if (rowsRead != static_cast<size_t>(window.rows))
+        g_app->leaveWith<kFailedToReadSegment>();
 
     auto* segment = new PageSegment(buffer, window.rows, window.width, window.pitch, redMask,
                                     greenMask, blueMask, 0);
@@ -149,12 +138,10 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
 
 FILE* Document::openPipe(const char* command)
 {
-    g_app->writeLog(messageFormat(kPiping), command);
+    g_app->log<kPiping>(command);
     FILE* stream = popen(command, "r");
-    if (stream == nullptr) {
-        g_app->writeLog("%s", messageFormat(kFailedToRunCommand));
-        g_app->leaveToMenu();
-    }
+    if (stream == nullptr)
+        g_app->leaveWith<kFailedToRunCommand>();
     return stream;
 }
 

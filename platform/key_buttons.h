@@ -7,6 +7,19 @@
 // them, so the loop's one button table serves both. A real gamepad needs no
 // help: SDL numbers its buttons like the device's.
 
+// One key that stands for a button.
+struct KeyButton {
+    SDLKey key;
+    int button;
+};
+
+// This build's key map: the host's stand-ins, no rows on the device.
+struct KeyMap {
+    const KeyButton* rows;
+    int count;
+};
+KeyMap keyMap();
+
 // The GP2X button number for a key, or -1 when the key stands for none.
 int buttonForKey(SDLKey key);
 

@@ -2,6 +2,11 @@
 
 // The device has its own joystick and no keyboard: keys stand for nothing.
 
+KeyMap keyMap()
+{
+    return {nullptr, 0};
+}
+
 int buttonForKey(SDLKey)
 {
     return -1;

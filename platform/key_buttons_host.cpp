@@ -2,12 +2,8 @@
 
 namespace {
 
-struct KeyButton {
-    SDLKey key;
-    int button;
-};
-
-// The host key map, as the README and the splash picture show it.
+// The host key map. The splash picture lists it, and a test holds the
+// README to it.
 const KeyButton kKeyButtons[] = {
     {SDLK_UP, 0},       {SDLK_KP8, 0},      {SDLK_DOWN, 4},      {SDLK_KP2, 4},
     {SDLK_LEFT, 2},     {SDLK_KP4, 2},      {SDLK_RIGHT, 6},     {SDLK_KP6, 6},
@@ -19,6 +15,11 @@ const KeyButton kKeyButtons[] = {
 };
 
 } // namespace
+
+KeyMap keyMap()
+{
+    return {kKeyButtons, static_cast<int>(sizeof(kKeyButtons) / sizeof(kKeyButtons[0]))};
+}
 
 int buttonForKey(SDLKey key)
 {

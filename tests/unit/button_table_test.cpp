@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <set>
+#include <string>
 
 #include "app/app_context.h"
 #include "app/button_table.h"
@@ -12,10 +14,25 @@
 
 TEST(ButtonTable, NumbersPastTheTableDoNothing)
 {
-    EXPECT_EQ(actionForButton(-1), ButtonAction::Nothing);
-    EXPECT_EQ(actionForButton(18), ButtonAction::Nothing);
-    EXPECT_EQ(actionForButton(255), ButtonAction::Nothing);
+    EXPECT_EQ(bindingForButton(-1).handler, nullptr);
+    EXPECT_EQ(bindingForButton(18).handler, nullptr);
+    EXPECT_EQ(bindingForButton(255).handler, nullptr);
     EXPECT_EQ(kButtonCount, 18);
+}
+
+TEST(ButtonTable, EveryButtonIsNamedOnceAndHasAnAccountExactlyWhenItDoesSomething)
+{
+    std::set<std::string> names;
+    for (int32_t button = 0; button < kButtonCount; ++button) {
+        const Binding& row = kBindings[button];
+        SCOPED_TRACE(testing::Message() << "button " << button);
+        ASSERT_NE(row.button, nullptr);
+        EXPECT_TRUE(names.insert(row.button).second) << row.button;
+        EXPECT_EQ(row.action != nullptr, row.handler != nullptr);
+        if (row.handler == nullptr) {
+            EXPECT_EQ(row.step, Step::None);
+        }
+    }
 }
 
 namespace {

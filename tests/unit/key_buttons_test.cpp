@@ -1,39 +1,74 @@
+// The host key map by its properties: every button has a key, no key stands
+// for two, and every key reaches exactly its row's button. The README's key
+// table is held to the map, which pins each key to its button.
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/button_table.h"
 #include "platform/key_buttons.h"
 
-TEST(KeyButtons, EachKeyOfTheHostMapReachesItsButton)
+namespace {
+
+constexpr auto kButtonTexts = buttonTexts();
+
+// The row of `key` in the map, or null.
+const KeyButton* rowForKey(SDLKey key)
 {
-    struct Case {
-        SDLKey key;
-        int button;
-    };
-    const Case cases[] = {
-        {SDLK_UP, 0},        {SDLK_KP8, 0},       {SDLK_DOWN, 4},      {SDLK_KP2, 4},
-        {SDLK_LEFT, 2},      {SDLK_KP4, 2},       {SDLK_RIGHT, 6},     {SDLK_KP6, 6},
-        {SDLK_KP7, 1},       {SDLK_KP9, 7},       {SDLK_KP1, 3},       {SDLK_KP3, 5},
-        {SDLK_ESCAPE, 8},    {SDLK_RETURN, 8},    {SDLK_BACKSPACE, 9}, {SDLK_PAGEUP, 10},
-        {SDLK_l, 10},        {SDLK_PAGEDOWN, 11}, {SDLK_r, 11},        {SDLK_a, 12},
-        {SDLK_b, 13},        {SDLK_x, 14},        {SDLK_y, 15},        {SDLK_PLUS, 16},
-        {SDLK_EQUALS, 16},   {SDLK_KP_PLUS, 16},  {SDLK_MINUS, 17},    {SDLK_KP_MINUS, 17},
-        {SDLK_SPACE, -1},    {SDLK_q, -1},        {SDLK_KP5, -1},      {SDLK_F1, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(SDL_GetKeyName(c.key));
-        EXPECT_EQ(buttonForKey(c.key), c.button);
+    KeyMap map = keyMap();
+    for (int i = 0; i < map.count; ++i)
+        if (map.rows[i].key == key)
+            return &map.rows[i];
+    return nullptr;
+}
+
+} // namespace
+
+TEST(KeyButtons, EveryButtonHasAKeyAndNoKeyStandsForTwo)
+{
+    KeyMap map = keyMap();
+    std::set<int> keys;
+    std::set<int> buttons;
+    for (int i = 0; i < map.count; ++i) {
+        const KeyButton& row = map.rows[i];
+        SCOPED_TRACE(testing::Message() << "key " << row.key);
+        EXPECT_TRUE(keys.insert(row.key).second) << "listed twice";
+        EXPECT_GE(row.button, 0);
+        EXPECT_LT(row.button, kButtonCount);
+        buttons.insert(row.button);
+    }
+    EXPECT_EQ(buttons.size(), static_cast<size_t>(kButtonCount));
+}
+
+TEST(KeyButtons, EveryKeyTranslatesToItsRowsButtonAndNoOtherKeyTranslates)
+{
+    int translated = 0;
+    for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
+        SDLKey key = static_cast<SDLKey>(k);
+        SCOPED_TRACE(testing::Message() << "key " << k);
+        const KeyButton* row = rowForKey(key);
+        int button = row != nullptr ? row->button : -1;
+        EXPECT_EQ(buttonForKey(key), button);
 
         SDL_Event event = {};
         event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = c.key;
-        EXPECT_EQ(translateKeyPress(&event), c.button >= 0);
-        if (c.button >= 0) {
+        event.key.keysym.sym = key;
+        EXPECT_EQ(translateKeyPress(&event), row != nullptr);
+        if (row != nullptr) {
+            ++translated;
             EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
             EXPECT_EQ(event.jbutton.which, 0);
-            EXPECT_EQ(event.jbutton.button, c.button);
+            EXPECT_EQ(event.jbutton.button, button);
+            EXPECT_EQ(event.jbutton.state, SDL_PRESSED);
         } else {
             EXPECT_EQ(event.type, SDL_KEYDOWN);
         }
     }
+    EXPECT_EQ(translated, keyMap().count);
 }
 
 TEST(KeyButtons, ReleasesAndOtherEventsStayAsTheyAre)
@@ -46,4 +81,31 @@ TEST(KeyButtons, ReleasesAndOtherEventsStayAsTheyAre)
         EXPECT_FALSE(translateKeyPress(&event));
         EXPECT_EQ(event.type, type);
     }
+}
+
+// One line per button, in button order, with the keys that stand for it in
+// SDL's own names, in key order: "| 10 L | `page up`, `l` |".
+TEST(KeyButtons, TheReadmesKeyTableIsTheKeyMap)
+{
+    // SDL names keys only once its video part has started.
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::string expected = "| GP2X button | keys |\n|---|---|\n";
+    for (int button = 0; button < kButtonCount; ++button) {
+        std::string keys;
+        for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
+            if (buttonForKey(static_cast<SDLKey>(k)) != button)
+                continue;
+            keys += (keys.empty() ? "`" : ", `");
+            keys += SDL_GetKeyName(static_cast<SDLKey>(k));
+            keys += "`";
+        }
+        expected += "| " + std::to_string(button) + " " + kButtonTexts[button].button + " | " + keys + " |\n";
+    }
+    SDL_Quit();
+
+    std::ifstream file(README_PATH);
+    ASSERT_TRUE(file) << README_PATH;
+    std::stringstream readme;
+    readme << file.rdbuf();
+    EXPECT_NE(readme.str().find(expected), std::string::npos) << "the README should hold:\n" << expected;
 }
