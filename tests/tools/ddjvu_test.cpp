@@ -75,6 +75,24 @@ TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
     }
 }
 
+// A compound page whose background is coded as JPEG (BGjp), which libjpeg
+// decodes: the same pixels as DjVuLibre's own ddjvu.
+TEST_F(RendererTest, JpegBackgroundsMatchDjvuLibre)
+{
+    std::string page = encodeJpegCompound(folder / "jpeg.djvu", textPageBitmap(640, 480, 5), 100, 80);
+    const WindowRequest cases[] = {
+        {1, 320, 240, 160, 120, 1},
+        {1, 320, 240, 0, 0, 2},
+        {1, 213, 160, 0, 0, 3},
+        {1, 53, 40, 0, 0, 12},
+    };
+    for (const WindowRequest& request : cases) {
+        SCOPED_TRACE(describe(request));
+        Rgb565Window ours = renderWindow(request, page);
+        EXPECT_EQ(countMismatches(ours, referenceWindow(request, page)), 0);
+    }
+}
+
 // The comparison above is sharp enough to see a window one pixel off.
 TEST_F(RendererTest, WindowOneRowOrColumnOffIsCaught)
 {

@@ -122,6 +122,18 @@ std::string encodeCompound(const std::string& path, const Bitmap& mask, int dpi)
     return path;
 }
 
+std::string encodeJpegCompound(const std::string& path, const Bitmap& mask, int dpi, int quality)
+{
+    encodeBitonal(path + ".mask", mask, dpi);
+    Picture background = colourPicture((mask.width + 2) / 3, (mask.height + 2) / 3);
+    writeFile(path + ".background.ppm", ppmBytes(background));
+    runEncoder({CJPEG_PROGRAM, "-quality", std::to_string(quality), "-outfile", path + ".background.jpg",
+                path + ".background.ppm"});
+    // djvumake adds the foreground colour (black) that a compound page needs.
+    runEncoder({DJVUMAKE_PROGRAM, path, "Sjbz=" + path + ".mask", "BGjp=" + path + ".background.jpg"});
+    return path;
+}
+
 std::string bundlePages(const std::string& path, const std::vector<std::string>& pages)
 {
     std::vector<std::string> argv = {DJVM_PROGRAM, "-c", path};
