@@ -90,10 +90,14 @@ static SDL_Surface *GP2X_SetVideoMode(_THIS, SDL_Surface *current, int width, in
                                       int bpp, Uint32 flags)
 {
 	const FramebufferMode *mode = &this->hidden->mode;
-	if (width != mode->width || height != mode->height || bpp != 16 ||
-	    mode->bitsPerPixel != 16) {
-		SDL_SetError("The framebuffer shows %d x %d at %d bits per pixel, not %d x %d at %d",
-		             mode->width, mode->height, mode->bitsPerPixel, width, height, bpp);
+	/* SDL_SetError takes at most five arguments. */
+	if (bpp != 16) {
+		SDL_SetError("Only 16 bits per pixel, not %d", bpp);
+		return NULL;
+	}
+	if (width != mode->width || height != mode->height || mode->bitsPerPixel != 16) {
+		SDL_SetError("The framebuffer shows %d x %d at %d bits per pixel, not %d x %d at 16",
+		             mode->width, mode->height, mode->bitsPerPixel, width, height);
 		return NULL;
 	}
 	if (!SDL_ReallocFormat(current, 16, 0xF800, 0x07E0, 0x001F, 0))
