@@ -1,0 +1,486 @@
+// POSIX threads for Linux 2.4, which has neither futexes nor a way to give
+// each thread its own TLS: every thread runs on the program's one kernel
+// thread and hands over only where it waits (a contended mutex, a condition,
+// a join, a yield). What a thread computes between two waits is never
+// interrupted by another thread, so a mutex is a plain word and a condition
+// a counter of signals that its waiters watch.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "platform/gp2x_system/system_call.h"
+
+extern "C" {
+// Registers a call must preserve, in the order start.S saves them.
+struct Gp2xContext {
+    unsigned long r4to11[8];
+    void* sp;
+    void* lr;
+};
+void gp2xSwitchContext(Gp2xContext* from, const Gp2xContext* to);
+void gp2xThreadEntry();
+void* __cxa_get_globals() noexcept;
+}
+
+namespace {
+
+constexpr int kMaxThreads = 64;
+constexpr int kMaxKeys = 32;
+constexpr size_t kDefaultStack = 256 * 1024;
+// C++'s record of caught and uncaught exceptions (ARM EABI: three words),
+// one per thread.
+constexpr size_t kExceptionWords = 3;
+
+struct Thread {
+    bool used = false;
+    bool finished = false;
+    bool detached = false;
+    void* (*start)(void*) = nullptr;
+    void* argument = nullptr;
+    void* result = nullptr;
+    void* stack = nullptr;
+    Gp2xContext context{};
+    unsigned long exceptions[kExceptionWords]{};
+    const void* keys[kMaxKeys]{};
+};
+
+// Slot 0 is the program's first thread; a thread's id is its slot + 1, so
+// that no id is 0 or an initializer's all-ones.
+Thread threads[kMaxThreads];
+int current = 0;
+bool started = false;
+
+struct Key {
+    bool used = false;
+    void (*destructor)(void*) = nullptr;
+};
+Key keys[kMaxKeys];
+
+void startFirstThread()
+{
+    if (!started) {
+        started = true;
+        threads[0].used = true;
+    }
+}
+
+void fail(const char* message)
+{
+    GP2X_CALL(write, 2, reinterpret_cast<long>(message), static_cast<long>(strlen(message)));
+    abort();
+}
+
+// Stacks of detached threads that ended; never the running one's.
+void reclaim()
+{
+    for (int i = 1; i < kMaxThreads; ++i) {
+        Thread& thread = threads[i];
+        if (i != current && thread.used && thread.finished && thread.detached) {
+            free(thread.stack);
+            thread = Thread();
+        }
+    }
+}
+
+// Hands over to the next thread that has not finished, if any; true when
+// another thread ran.
+bool handOver()
+{
+    startFirstThread();
+    int next = current;
+    for (int step = 1; step <= kMaxThreads; ++step) {
+        int candidate = (current + step) % kMaxThreads;
+        if (threads[candidate].used && !threads[candidate].finished) {
+            next = candidate;
+            break;
+        }
+    }
+    if (next == current)
+        return false;
+    int from = current;
+    memcpy(threads[from].exceptions, __cxa_get_globals(), sizeof threads[from].exceptions);
+    current = next;
+    memcpy(__cxa_get_globals(), threads[next].exceptions, sizeof threads[next].exceptions);
+    gp2xSwitchContext(&threads[from].context, &threads[next].context);
+    reclaim();
+    return true;
+}
+
+int64_t microsecondsNow()
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_usec;
+}
+
+int64_t microsecondsOf(const struct timespec* time)
+{
+    return int64_t(time->tv_sec) * 1000000 + time->tv_nsec / 1000;
+}
+
+// Waits for done() to hold, letting the other threads run; false when the
+// deadline (if any) passed first.
+template <typename Done>
+bool waitFor(Done done, const struct timespec* deadline)
+{
+    while (!done()) {
+        if (deadline != nullptr && microsecondsNow() >= microsecondsOf(deadline))
+            return false;
+        if (!handOver()) {
+            // No other thread to wait for.
+            if (deadline == nullptr)
+                fail("gp2x_system: every thread waits for another; the program cannot go on\n");
+            int64_t left = microsecondsOf(deadline) - microsecondsNow();
+            if (left > 0) {
+                struct timespec pause = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+                nanosleep(&pause, nullptr);
+            }
+        }
+    }
+    return true;
+}
+
+constexpr pthread_mutex_t kUnlocked = 0;
+constexpr pthread_mutex_t kUnlockedInitializer = PTHREAD_MUTEX_INITIALIZER;
+
+bool isUnlocked(pthread_mutex_t value)
+{
+    return value == kUnlocked || value == kUnlockedInitializer;
+}
+
+pthread_t selfId()
+{
+    startFirstThread();
+    return static_cast<pthread_t>(current + 1);
+}
+
+Thread* threadOf(pthread_t id)
+{
+    if (id < 1 || id > kMaxThreads || !threads[id - 1].used)
+        return nullptr;
+    return &threads[id - 1];
+}
+
+void runKeyDestructors(Thread& thread)
+{
+    for (int k = 0; k < kMaxKeys; ++k) {
+        if (keys[k].used && keys[k].destructor != nullptr && thread.keys[k] != nullptr) {
+            void* value = const_cast<void*>(thread.keys[k]);
+            thread.keys[k] = nullptr;
+            keys[k].destructor(value);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+void gp2xRunThread(Thread* thread)
+{
+    pthread_exit(thread->start(thread->argument));
+}
+
+int pthread_create(pthread_t* id, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)
+{
+    startFirstThread();
+    int slot = 1;
+    while (slot < kMaxThreads && threads[slot].used)
+        ++slot;
+    if (slot == kMaxThreads)
+        return EAGAIN;
+    size_t stackSize = kDefaultStack;
+    if (attributes != nullptr && attributes->stacksize > 0)
+        stackSize = static_cast<size_t>(attributes->stacksize);
+    void* stack = malloc(stackSize);
+    if (stack == nullptr)
+        return EAGAIN;
+    Thread& thread = threads[slot];
+    thread = Thread();
+    thread.used = true;
+    thread.detached = attributes != nullptr && attributes->detachstate == PTHREAD_CREATE_DETACHED;
+    thread.start = start;
+    thread.argument = argument;
+    thread.stack = stack;
+    // The first switch to it "returns" into gp2xThreadEntry with r4 = the
+    // record, on a fresh stack aligned to 8 bytes.
+    thread.context.r4to11[0] = reinterpret_cast<unsigned long>(&thread);
+    thread.context.sp = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(stack) + stackSize) & ~uintptr_t(7));
+    thread.context.lr = reinterpret_cast<void*>(&gp2xThreadEntry);
+    *id = static_cast<pthread_t>(slot + 1);
+    return 0;
+}
+
+void pthread_exit(void* result)
+{
+    startFirstThread();
+    Thread& thread = threads[current];
+    runKeyDestructors(thread);
+    thread.result = result;
+    thread.finished = true;
+    // The record stays until it is joined or, detached, until another
+    // thread runs and frees its stack.
+    if (!handOver())
+        exit(0);
+    fail("gp2x_system: a finished thread was resumed\n");
+    for (;;) {
+    }
+}
+
+int pthread_join(pthread_t id, void** result)
+{
+    Thread* thread = threadOf(id);
+    if (thread == nullptr || thread->detached)
+        return EINVAL;
+    if (thread == &threads[current])
+        return EDEADLK;
+    waitFor([thread] { return thread->finished; }, nullptr);
+    if (result != nullptr)
+        *result = thread->result;
+    free(thread->stack);
+    *thread = Thread();
+    return 0;
+}
+
+int pthread_detach(pthread_t id)
+{
+    Thread* thread = threadOf(id);
+    if (thread == nullptr)
+        return ESRCH;
+    thread->detached = true;
+    return 0;
+}
+
+pthread_t pthread_self(void)
+{
+    return selfId();
+}
+
+int pthread_equal(pthread_t a, pthread_t b)
+{
+    return a == b;
+}
+
+void pthread_yield(void)
+{
+    handOver();
+}
+
+int sched_yield(void)
+{
+    handOver();
+    return 0;
+}
+
+int pthread_cancel(pthread_t)
+{
+    unavailable("pthread_cancel");
+    return ENOSYS;
+}
+
+int pthread_setcancelstate(int, int* previous)
+{
+    if (previous != nullptr)
+        *previous = PTHREAD_CANCEL_ENABLE;
+    return 0;
+}
+
+int pthread_setcanceltype(int, int* previous)
+{
+    if (previous != nullptr)
+        *previous = PTHREAD_CANCEL_DEFERRED;
+    return 0;
+}
+
+int pthread_attr_init(pthread_attr_t* attributes)
+{
+    memset(attributes, 0, sizeof *attributes);
+    attributes->is_initialized = 1;
+    attributes->detachstate = PTHREAD_CREATE_JOINABLE;
+    return 0;
+}
+
+int pthread_attr_destroy(pthread_attr_t* attributes)
+{
+    attributes->is_initialized = 0;
+    return 0;
+}
+
+int pthread_attr_setdetachstate(pthread_attr_t* attributes, int state)
+{
+    attributes->detachstate = state;
+    return 0;
+}
+
+int pthread_attr_setstacksize(pthread_attr_t* attributes, size_t size)
+{
+    attributes->stacksize = static_cast<int>(size);
+    return 0;
+}
+
+int pthread_mutexattr_init(pthread_mutexattr_t* attributes)
+{
+    memset(attributes, 0, sizeof *attributes);
+    attributes->is_initialized = 1;
+    return 0;
+}
+
+int pthread_mutexattr_destroy(pthread_mutexattr_t*)
+{
+    return 0;
+}
+
+int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t* attributes)
+{
+    // A mutex is one word, its owner: no room to count a recursive one's depth.
+    if (attributes != nullptr && attributes->recursive)
+        return EINVAL;
+    *mutex = kUnlocked;
+    return 0;
+}
+
+int pthread_mutex_destroy(pthread_mutex_t* mutex)
+{
+    return isUnlocked(*mutex) ? 0 : EBUSY;
+}
+
+int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    pthread_t self = selfId();
+    if (*mutex == self)
+        return EDEADLK;
+    waitFor([mutex] { return isUnlocked(*mutex); }, nullptr);
+    *mutex = self;
+    return 0;
+}
+
+int pthread_mutex_trylock(pthread_mutex_t* mutex)
+{
+    if (!isUnlocked(*mutex))
+        return EBUSY;
+    *mutex = selfId();
+    return 0;
+}
+
+int pthread_mutex_unlock(pthread_mutex_t* mutex)
+{
+    if (*mutex != selfId())
+        return EPERM;
+    *mutex = kUnlocked;
+    return 0;
+}
+
+int pthread_condattr_init(pthread_condattr_t* attributes)
+{
+    memset(attributes, 0, sizeof *attributes);
+    attributes->is_initialized = 1;
+    return 0;
+}
+
+int pthread_condattr_destroy(pthread_condattr_t*)
+{
+    return 0;
+}
+
+int pthread_cond_init(pthread_cond_t* condition, const pthread_condattr_t*)
+{
+    *condition = 0;
+    return 0;
+}
+
+int pthread_cond_destroy(pthread_cond_t*)
+{
+    return 0;
+}
+
+// Each signal counts up; every waiter that sees the count move wakes, which
+// POSIX allows for a signal too.
+int pthread_cond_signal(pthread_cond_t* condition)
+{
+    ++*condition;
+    return 0;
+}
+
+int pthread_cond_broadcast(pthread_cond_t* condition)
+{
+    ++*condition;
+    return 0;
+}
+
+static int waitOnCondition(pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* deadline)
+{
+    pthread_t self = selfId();
+    if (*mutex != self)
+        return EPERM;
+    pthread_cond_t seen = *condition;
+    *mutex = kUnlocked;
+    bool signalled = waitFor([condition, seen] { return *condition != seen; }, deadline);
+    pthread_mutex_lock(mutex);
+    return signalled ? 0 : ETIMEDOUT;
+}
+
+int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex)
+{
+    return waitOnCondition(condition, mutex, nullptr);
+}
+
+int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* deadline)
+{
+    return waitOnCondition(condition, mutex, deadline);
+}
+
+int pthread_once(pthread_once_t* once, void (*routine)(void))
+{
+    if (!once->init_executed) {
+        once->init_executed = 1;
+        routine();
+    }
+    return 0;
+}
+
+int pthread_key_create(pthread_key_t* key, void (*destructor)(void*))
+{
+    for (int k = 0; k < kMaxKeys; ++k) {
+        if (!keys[k].used) {
+            keys[k].used = true;
+            keys[k].destructor = destructor;
+            for (Thread& thread : threads)
+                thread.keys[k] = nullptr;
+            *key = static_cast<pthread_key_t>(k);
+            return 0;
+        }
+    }
+    return EAGAIN;
+}
+
+int pthread_key_delete(pthread_key_t key)
+{
+    if (key >= kMaxKeys || !keys[key].used)
+        return EINVAL;
+    keys[key] = Key();
+    return 0;
+}
+
+void* pthread_getspecific(pthread_key_t key)
+{
+    startFirstThread();
+    return key < kMaxKeys ? const_cast<void*>(threads[current].keys[key]) : nullptr;
+}
+
+int pthread_setspecific(pthread_key_t key, const void* value)
+{
+    startFirstThread();
+    if (key >= kMaxKeys || !keys[key].used)
+        return EINVAL;
+    threads[current].keys[key] = value;
+    return 0;
+}
+
+} // extern "C"

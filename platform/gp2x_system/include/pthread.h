@@ -1,0 +1,8 @@
+#pragma once
+// POSIX threads on the device: newlib's declarations, which it shows only
+// where it has threads, for the cooperative threads of
+// platform/gp2x_system/cooperative_threads.cpp.
+#ifndef _POSIX_THREADS
+#define _POSIX_THREADS 1
+#endif
+#include_next <pthread.h>

@@ -1,0 +1,212 @@
+// POSIX functions newlib does not have for this target, made of Linux 2.4's
+// system calls.
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/gp2x_system/open_flags.h"
+#include "platform/gp2x_system/system_call.h"
+
+namespace {
+
+constexpr long kPageSize = 4096;
+
+struct KernelTimespec {
+    long seconds;
+    long nanoseconds;
+};
+
+long pointer(const void* p)
+{
+    return reinterpret_cast<long>(p);
+}
+
+} // namespace
+
+extern "C" {
+
+ssize_t readlink(const char* path, char* buffer, size_t size)
+{
+    return libraryResult(GP2X_CALL(readlink, pointer(path), pointer(buffer), static_cast<long>(size)));
+}
+
+char* getcwd(char* buffer, size_t size)
+{
+    if (buffer == nullptr || size == 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (libraryResult(GP2X_CALL(getcwd, pointer(buffer), static_cast<long>(size))) < 0)
+        return nullptr;
+    return buffer;
+}
+
+void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset)
+{
+    if (offset % kPageSize != 0) {
+        errno = EINVAL;
+        return MAP_FAILED;
+    }
+    long result = GP2X_CALL(mmap2, pointer(address), static_cast<long>(length), protection, flags, descriptor,
+                            offset / kPageSize);
+    if (libraryResult(result) == -1 && result < 0 && result > -4096)
+        return MAP_FAILED;
+    return reinterpret_cast<void*>(result);
+}
+
+int munmap(void* address, size_t length)
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(munmap, pointer(address), static_cast<long>(length))));
+}
+
+int _fcntl(int descriptor, int command, int argument)
+{
+    // F_DUPFD, F_GETFD, F_SETFD, F_GETFL and F_SETFL are 0 to 4 on both sides.
+    switch (command) {
+    case F_DUPFD:
+    case F_GETFD:
+    case F_SETFD:
+        return static_cast<int>(libraryResult(GP2X_CALL(fcntl, descriptor, command, argument)));
+    case F_GETFL: {
+        long flags = libraryResult(GP2X_CALL(fcntl, descriptor, command, 0));
+        return flags < 0 ? -1 : newlibOpenFlags(static_cast<int>(flags));
+    }
+    case F_SETFL: {
+        KernelOpenFlags kernel = kernelOpenFlags(argument);
+        return static_cast<int>(libraryResult(GP2X_CALL(fcntl, descriptor, command, kernel.flags)));
+    }
+    default:
+        return static_cast<int>(unavailable("fcntl with this command"));
+    }
+}
+
+int dup(int descriptor)
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(dup, descriptor)));
+}
+
+int dup2(int descriptor, int target)
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(dup2, descriptor, target)));
+}
+
+int pipe(int descriptors[2])
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(pipe, pointer(descriptors))));
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(mkdir, pointer(path), mode)));
+}
+
+int rmdir(const char* path)
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(rmdir, pointer(path))));
+}
+
+int chdir(const char* path)
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(chdir, pointer(path))));
+}
+
+int access(const char* path, int mode)
+{
+    // F_OK, R_OK, W_OK and X_OK are 0, 4, 2 and 1 on both sides.
+    return static_cast<int>(libraryResult(GP2X_CALL(access, pointer(path), mode)));
+}
+
+mode_t umask(mode_t mask)
+{
+    return static_cast<mode_t>(GP2X_CALL(umask, mask));
+}
+
+int fsync(int descriptor)
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(fsync, descriptor)));
+}
+
+int ftruncate(int descriptor, off_t length)
+{
+    return static_cast<int>(libraryResult(GP2X_CALL(ftruncate, descriptor, length)));
+}
+
+uid_t getuid(void)
+{
+    return static_cast<uid_t>(GP2X_CALL(getuid));
+}
+
+uid_t geteuid(void)
+{
+    return static_cast<uid_t>(GP2X_CALL(geteuid));
+}
+
+gid_t getgid(void)
+{
+    return static_cast<gid_t>(GP2X_CALL(getgid));
+}
+
+pid_t getppid(void)
+{
+    return static_cast<pid_t>(GP2X_CALL(getppid));
+}
+
+pid_t setsid(void)
+{
+    return static_cast<pid_t>(libraryResult(GP2X_CALL(setsid)));
+}
+
+int nanosleep(const struct timespec* wanted, struct timespec* left)
+{
+    KernelTimespec kernelWanted = {static_cast<long>(wanted->tv_sec), wanted->tv_nsec};
+    KernelTimespec kernelLeft = {0, 0};
+    int result = static_cast<int>(libraryResult(GP2X_CALL(nanosleep, pointer(&kernelWanted), pointer(&kernelLeft))));
+    if (left != nullptr) {
+        left->tv_sec = kernelLeft.seconds;
+        left->tv_nsec = kernelLeft.nanoseconds;
+    }
+    return result;
+}
+
+int usleep(useconds_t microseconds)
+{
+    struct timespec wanted = {static_cast<time_t>(microseconds / 1000000),
+                              static_cast<long>(microseconds % 1000000) * 1000};
+    return nanosleep(&wanted, nullptr);
+}
+
+unsigned sleep(unsigned seconds)
+{
+    struct timespec wanted = {static_cast<time_t>(seconds), 0};
+    struct timespec left = {0, 0};
+    if (nanosleep(&wanted, &left) == 0)
+        return 0;
+    return static_cast<unsigned>(left.tv_sec);
+}
+
+} // extern "C"
+
+extern "C" {
+
+// No password database is read: DjVuLibre asks only to expand "~user".
+struct passwd* getpwnam(const char*)
+{
+    unavailable("getpwnam");
+    return nullptr;
+}
+
+struct passwd* getpwuid(uid_t)
+{
+    unavailable("getpwuid");
+    return nullptr;
+}
+
+} // extern "C"
