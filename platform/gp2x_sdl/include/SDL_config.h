@@ -1,7 +1,7 @@
 /* SDL 1.2 as the GP2X build makes it: video through the framebuffer driver
  * of gp2x_video.c, joystick 0 from the button registers (gp2x_joystick.c),
- * SDL's Unix timer for the ticks and SDL_Delay; no audio, no CD-ROM, no
- * threads, no shared-object loading. The C library is assumed to have the
+ * ticks and SDL_Delay from gp2x_timer.c; no audio, no CD-ROM, no threads, no
+ * shared-object loading. The C library is assumed to have the
  * usual ISO C and POSIX functions. */
 #ifndef _SDL_config_h
 #define _SDL_config_h
@@ -57,8 +57,6 @@
 #define HAVE_VSNPRINTF 1
 #define HAVE_SIGACTION 1
 #define HAVE_SETJMP 1
-/* SDL_Delay sleeps in the kernel rather than spinning: SDL_WaitEvent polls
- * with SDL_Delay(10) when there are no threads. */
 #define HAVE_NANOSLEEP 1
 
 #define SDL_AUDIO_DISABLED 1
@@ -66,7 +64,6 @@
 #define SDL_LOADSO_DISABLED 1
 #define SDL_THREADS_DISABLED 1
 
-#define SDL_TIMER_UNIX 1
 #define SDL_VIDEO_DRIVER_FBCON 1
 
 #endif /* _SDL_config_h */
