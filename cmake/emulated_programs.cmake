@@ -19,13 +19,26 @@
 #     ARM program is such a script and everything else a link to the staged
 #     file. The target emulated_stage lays it out anew after the <target>s
 #     (those that exist) have been built.
+#
+#   device_tools_stage(<variable> <stage folder> <device tools> DEPENDS <target>...)
+#     For a native build that tests tools built elsewhere for the device
+#     (DEVICE_TOOLS): sets <variable> to ${CMAKE_BINARY_DIR}/device-stage,
+#     laid out like <stage folder> but with each program of <device tools>
+#     as a script that runs it under DEVICE_EMULATOR (qemu-arm as an ARMv4T
+#     by default). The target device_tools_stage lays it out anew after the
+#     <target>s have been built.
 
 set(EMULATED_STAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/emulated_stage.cmake)
+set(DEVICE_TOOLS_STAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/device_tools_stage.cmake)
 
-# The emulator's command line as shell words.
+# The emulator's command line as shell words (by default the cross build's).
 function(emulator_shell_words variable)
+  set(command ${ARGN})
+  if(NOT command)
+    set(command ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
   set(words "")
-  foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+  foreach(word IN LISTS command)
     string(REPLACE "'" "'\\''" word "${word}")
     string(APPEND words "'${word}' ")
   endforeach()
@@ -74,6 +87,33 @@ function(emulated_stage variable stage)
   foreach(target IN LISTS arg_DEPENDS)
     if(TARGET ${target})
       add_dependencies(emulated_stage ${target})
+    endif()
+  endforeach()
+  set(${variable} ${mirror} PARENT_SCOPE)
+endfunction()
+
+function(device_tools_stage variable stage tools)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "DEPENDS")
+  if(NOT DEVICE_EMULATOR)
+    find_program(QEMU_ARM qemu-arm)
+    if(NOT QEMU_ARM)
+      message(FATAL_ERROR "qemu-arm is missing (apt-get install qemu-user)")
+    endif()
+    set(DEVICE_EMULATOR ${QEMU_ARM} -cpu ti925t)
+  endif()
+  set(mirror ${CMAKE_BINARY_DIR}/device-stage)
+  emulator_shell_words(emulator ${DEVICE_EMULATOR})
+  set(settings ${CMAKE_BINARY_DIR}/device-stage-settings.cmake)
+  file(WRITE ${settings}
+    "set(STAGE [==[${stage}]==])\nset(DEVICE_TOOLS [==[${tools}]==])\n"
+    "set(MIRROR [==[${mirror}]==])\nset(EMULATOR [==[${emulator}]==])\n")
+  add_custom_target(device_tools_stage ALL
+    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${settings} -P ${DEVICE_TOOLS_STAGE_SCRIPT}
+    COMMENT "Laying out the stage with the device's tools"
+    VERBATIM)
+  foreach(target IN LISTS arg_DEPENDS)
+    if(TARGET ${target})
+      add_dependencies(device_tools_stage ${target})
     endif()
   endforeach()
   set(${variable} ${mirror} PARENT_SCOPE)

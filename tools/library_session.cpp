@@ -61,18 +61,20 @@ bool LibrarySession::open(const char* path, std::string& reason)
     if (!file.open(path, reason))
         return false;
     folder = folderOf(path);
-    // No URL: the library asks for every file through the message loop.
-    document = ddjvu_document_create(context, nullptr, 0);
+    // By name, so the library reads the document and an indirect document's
+    // components through file-backed pools. Fed as a stream instead, the
+    // library's reader thread may look for data just before the writer adds
+    // it and the end-of-stream flag together, and then takes a whole, valid
+    // document for a truncated one.
+    document = ddjvu_document_create_by_filename(context, path, 0);
     if (document == nullptr) {
         reason = "the DjVu library did not start";
         return false;
     }
-    if (file.size > 0)
-        ddjvu_stream_write(document, 0, reinterpret_cast<const char*>(file.data), file.size);
-    ddjvu_stream_close(document, 0, 0);
     while (!ddjvu_document_decoding_done(document))
         handleMessages(true);
     if (ddjvu_document_decoding_error(document)) {
+        awaitError();
         reason = "not a DjVu document";
         if (!firstError.empty())
             reason += " (" + firstError + ")";
@@ -81,41 +83,27 @@ bool LibrarySession::open(const char* path, std::string& reason)
     return true;
 }
 
+// The library marks a document or page failed before it queues the
+// complaint that says why; it queues one on every failure, but give up after
+// a second rather than hang should it not come.
+void LibrarySession::awaitError()
+{
+    for (int waited = 0; firstError.empty() && waited < kErrorWaitMilliseconds; ++waited) {
+        handleMessages(false);
+        if (firstError.empty())
+            usleep(1000);
+    }
+}
+
 void LibrarySession::handleMessages(bool wait)
 {
     if (wait)
         ddjvu_message_wait(context);
     while (const ddjvu_message_t* message = ddjvu_message_peek(context)) {
-        switch (message->m_any.tag) {
-        case DDJVU_ERROR:
-            if (firstError.empty())
-                firstError = libraryReason(message->m_error.message);
-            break;
-        case DDJVU_NEWSTREAM:
-            serveStream(message->m_newstream.streamid, message->m_newstream.name);
-            break;
-        default:
-            break;
-        }
+        if (message->m_any.tag == DDJVU_ERROR && firstError.empty())
+            firstError = libraryReason(message->m_error.message);
         ddjvu_message_pop(context);
     }
-}
-
-// The main stream went in at open; later ones are the components of an
-// indirect document, which lie beside its index.
-void LibrarySession::serveStream(int streamId, const char* name)
-{
-    if (streamId == 0)
-        return;
-    MappedFile component;
-    std::string ignored;
-    if (name == nullptr || !component.open(folder + name, ignored)) {
-        ddjvu_stream_close(document, streamId, 1);
-        return;
-    }
-    if (component.size > 0)
-        ddjvu_stream_write(document, streamId, reinterpret_cast<const char*>(component.data), component.size);
-    ddjvu_stream_close(document, streamId, 0);
 }
 
 bool LibrarySession::pageInfo(int index, ddjvu_pageinfo_t& info)
@@ -123,6 +111,8 @@ bool LibrarySession::pageInfo(int index, ddjvu_pageinfo_t& info)
     ddjvu_status_t status;
     while ((status = ddjvu_document_get_pageinfo(document, index, &info)) < DDJVU_JOB_OK)
         handleMessages(true);
+    if (status != DDJVU_JOB_OK)
+        awaitError();
     return status == DDJVU_JOB_OK;
 }
 
@@ -130,7 +120,11 @@ bool LibrarySession::decodePage(ddjvu_page_t* page)
 {
     while (!ddjvu_page_decoding_done(page))
         handleMessages(true);
-    return !ddjvu_page_decoding_error(page);
+    if (ddjvu_page_decoding_error(page)) {
+        awaitError();
+        return false;
+    }
+    return true;
 }
 
 void endTool(int status)

@@ -7,17 +7,17 @@
 #include "tools/mapped_file.h"
 
 // DjVuLibre's decoding library as both tools use it: one context, one
-// document handed over from memory, and the message loop that feeds it.
+// document opened by name, and the message loop.
 //
 // Each tool runs once per dump or per redraw, so start-up is most of its
-// cost. Three things keep it small:
+// cost. Two things keep it small:
 // - The library parses its XML message catalogs when the context is made,
 //   which is most of the work for a small window. The session points it (by
 //   DJVU_CONFIG_DIR, in the C locale) at the tiny catalog in "catalog/"
 //   beside the tool, which holds no messages: complaints are the tool's own.
-// - The document goes to the library as one stream from a mapped file,
-//   instead of being opened and reopened by name for every component.
 // - The library and the C++ runtime are linked statically (CMakeLists.txt).
+// The document is opened by name; it is also mapped (`file`), so the
+// structure tool reads page headers without the library.
 struct LibrarySession {
     ddjvu_context_t* context = nullptr;
     ddjvu_document_t* document = nullptr;
@@ -31,7 +31,8 @@ struct LibrarySession {
     LibrarySession(const LibrarySession&) = delete;
     LibrarySession& operator=(const LibrarySession&) = delete;
 
-    // Maps the document and waits until the library has read its directory.
+    // Opens (and maps) the document and waits until the library has read its
+    // directory.
     // False with `reason` set when the file cannot be read or is no DjVu
     // document the library can open.
     bool open(const char* path, std::string& reason);
@@ -46,7 +47,8 @@ struct LibrarySession {
     bool decodePage(ddjvu_page_t* page);
 
 private:
-    void serveStream(int streamId, const char* name);
+    static constexpr int kErrorWaitMilliseconds = 1000;
+    void awaitError();
 };
 
 // Ends the tool at once with `status` after flushing standard output and

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// A whole file mapped read-only, so that the library gets the document as one
-// stream and the dump reads page headers without copying anything.
+// A whole file mapped read-only, so that the structure tool reads page
+// headers without copying anything.
 struct MappedFile {
     const unsigned char* data = nullptr;
     size_t size = 0;

@@ -190,6 +190,38 @@ TEST_F(RendererTest, DamagedPageIsDeliveredWhiteWithOneComplaint)
         EXPECT_EQ(countMismatches(renderWindow(good, book), referenceWindow(good, book)), 0);
 }
 
+// The library says why only after it has marked the document or page
+// failed; the complaint must wait for that reason. Repeated, since a line
+// that does not wait lacks it only now and then.
+TEST_F(RendererTest, ComplaintsNameTheLibrarysReason)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string bytes = readFile(book);
+    writeFile(folder / "notes.txt", "not a DjVu document\n");
+    writeFile(folder / "cut.djvu", bytes.substr(0, bytes.size() - 100));
+    const WindowRequest lastPage{static_cast<int>(kMultiPageSizes.size()), 40, 30, 0, 0, 1};
+    struct Case {
+        std::string document;
+        std::string before; // the line up to the reason
+        std::string after;  // and after it
+    };
+    const Case cases[] = {
+        {"notes.txt", "ddjvu: cannot open 'notes.txt': not a DjVu document (", ")"},
+        {"cut.djvu", "ddjvu: page " + std::to_string(lastPage.page) + " of 'cut.djvu' cannot be decoded (",
+         "); it is delivered white"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        for (int run = 0; run < 10; ++run) {
+            ChildResult result = render(rendererArguments(lastPage, c.document));
+            std::string line = result.errors.substr(0, result.errors.find('\n'));
+            ASSERT_GT(line.size(), c.before.size() + c.after.size()) << "run " << run << ": " << line;
+            EXPECT_EQ(line.substr(0, c.before.size()), c.before);
+            EXPECT_EQ(line.substr(line.size() - c.after.size()), c.after);
+        }
+    }
+}
+
 TEST_F(RendererTest, BadRequestsWriteNothingAndOneLine)
 {
     std::string book = multiPageDocument(folder.path);
