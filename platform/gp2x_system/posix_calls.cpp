@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -60,6 +61,16 @@ void* mmap(void* address, size_t length, int protection, int flags, int descript
     if (libraryResult(result) == -1 && result < 0 && result > -4096)
         return MAP_FAILED;
     return reinterpret_cast<void*>(result);
+}
+
+int ioctl(int descriptor, unsigned long request, ...)
+{
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return static_cast<int>(
+        libraryResult(GP2X_CALL(ioctl, descriptor, static_cast<long>(request), pointer(argument))));
 }
 
 int munmap(void* address, size_t length)
