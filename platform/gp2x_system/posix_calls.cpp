@@ -56,8 +56,11 @@ void* mmap(void* address, size_t length, int protection, int flags, int descript
         errno = EINVAL;
         return MAP_FAILED;
     }
+    // A 32-bit off_t carries offsets past 2 GiB (the register window at
+    // 0xC0000000 among them) as negative numbers: the kernel's are unsigned.
+    const unsigned long page = static_cast<unsigned long>(offset) / kPageSize;
     long result = GP2X_CALL(mmap2, pointer(address), static_cast<long>(length), protection, flags, descriptor,
-                            offset / kPageSize);
+                            static_cast<long>(page));
     if (libraryResult(result) == -1 && result < 0 && result > -4096)
         return MAP_FAILED;
     return reinterpret_cast<void*>(result);
