@@ -31,11 +31,13 @@ void Screen::open()
     fineScroll = 0;
     vStep = 230;
     hStep = 310;
-    g_app->writeLog(messageFormat(kSelectedMode), width_, height_);
+    // The table's %d takes an int; int32_t is a long on some targets.
+    g_app->writeLog(messageFormat(kSelectedMode), static_cast<int>(width_), static_cast<int>(height_));
 
     display = SDL_SetVideoMode(width_, height_, 16, 0);
     if (display == nullptr) {
-        g_app->writeLog(messageFormat(kCouldNotSetVideoMode), width_, height_, SDL_GetError());
+        g_app->writeLog(messageFormat(kCouldNotSetVideoMode), static_cast<int>(width_),
+                        static_cast<int>(height_), SDL_GetError());
         g_app->leaveToMenu();
     }
     SDL_WM_SetCaption("djvu320", "djvu320");

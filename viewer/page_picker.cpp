@@ -38,13 +38,13 @@ int32_t PagePicker::value() const
 
 int32_t PagePicker::digitAt(int32_t i) const
 {
-    return digits[std::clamp(i, 0, 3)];
+    return digits[std::clamp<int32_t>(i, 0, 3)];
 }
 
 void PagePicker::stepDigit(int32_t delta)
 {
     int32_t old = digits[cursor];
-    digits[cursor] = std::clamp(old + delta, 0, 9);
+    digits[cursor] = std::clamp<int32_t>(old + delta, 0, 9);
     // The range test is on the whole value, not on the digit.
     int32_t v = value();
     if (v != clampValue(v))
@@ -53,7 +53,7 @@ void PagePicker::stepDigit(int32_t delta)
 
 void PagePicker::moveCursor(int32_t delta)
 {
-    cursor = std::clamp(cursor + delta, 0, 3);
+    cursor = std::clamp<int32_t>(cursor + delta, 0, 3);
 }
 
 void PagePicker::digitUp()
