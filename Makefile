@@ -57,12 +57,13 @@ test-arm:
 
 # Everything built for the GP2X itself (ARMv4T, Linux 2.4, static; DjVuLibre
 # and SDL from Debian's source, fetched once into build-gp2x/src): the stage
-# for the SD card and, beside it, the device test build of the reader. The
-# staged programs are checked instruction by instruction; then, from test
-# programs built for this machine (build-gp2x-tests), the tools' black-box
-# suite runs on the device's tools and the reader's device session on the
-# device test build, both under qemu-arm as an ARMv4T; then the tools' output
-# is compared with the host's tools on the documents in DOCS.
+# for the SD card, beside it the device test build of the reader, and the
+# system layer's own check. Every program is checked instruction by
+# instruction; then, under qemu-arm as an ARMv4T, the system layer's check,
+# and from test programs built for this machine (build-gp2x-tests) the tools'
+# black-box suite on the device's tools and the reader's device session on
+# the device test build; then the tools' output is compared with the host's
+# tools on the documents in DOCS.
 GP2X_BUILD       := build-gp2x
 GP2X_TESTS_BUILD := build-gp2x-tests
 GP2X_STAGE       := $(GP2X_BUILD)/stage
@@ -74,7 +75,8 @@ test-gp2x: deps
 		-DGP2X_TEST_MENU_DIR=$(abspath $(GP2X_TESTS_BUILD))/tests/menu >/dev/null
 	@cmake --build $(GP2X_BUILD) -j $(JOBS)
 	@scripts/gp2x-binary-check $(GP2X_STAGE)/djvu320 $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu \
-		$(GP2X_BUILD)/device-test-stage/djvu320
+		$(GP2X_BUILD)/device-test-stage/djvu320 $(GP2X_BUILD)/check/gp2x_system_check
+	@cd $(GP2X_BUILD) && ctest --output-on-failure
 	@cmake -S . -B $(GP2X_TESTS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVICE_TOOLS=$(abspath $(GP2X_TOOLS)) \
 		-DGP2X_DEVICE_TEST_STAGE=$(abspath $(GP2X_BUILD))/emulated/stage >/dev/null
 	@cmake --build $(GP2X_TESTS_BUILD) -j $(JOBS) --target tool_blackbox_tests gp2x_system_tests device_session_tests

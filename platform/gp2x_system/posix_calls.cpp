@@ -81,8 +81,13 @@ int munmap(void* address, size_t length)
     return static_cast<int>(libraryResult(GP2X_CALL(munmap, pointer(address), static_cast<long>(length))));
 }
 
-int _fcntl(int descriptor, int command, int argument)
+// newlib's own fcntl() is a stub that always fails.
+int fcntl(int descriptor, int command, ...)
 {
+    va_list arguments;
+    va_start(arguments, command);
+    int argument = va_arg(arguments, int);
+    va_end(arguments);
     // F_DUPFD, F_GETFD, F_SETFD, F_GETFL and F_SETFL are 0 to 4 on both sides.
     switch (command) {
     case F_DUPFD:

@@ -49,3 +49,37 @@ int newlibWaitStatus(int kernelStatus)
     int killed = newlibSignalNumber(low);
     return (kernelStatus & ~0x7f) | (killed < 0 ? low : killed);
 }
+
+unsigned long kernelSignalSet(unsigned long newlibSet)
+{
+    unsigned long kernelSet = 0;
+    for (const SignalPair& pair : kSignalPairs)
+        if (newlibSet & (1ul << pair.newlib))
+            kernelSet |= 1ul << (pair.kernel - 1);
+    return kernelSet;
+}
+
+unsigned long newlibSignalSet(unsigned long kernelSet)
+{
+    unsigned long newlibSet = 0;
+    for (const SignalPair& pair : kSignalPairs)
+        if (kernelSet & (1ul << (pair.kernel - 1)))
+            newlibSet |= 1ul << pair.newlib;
+    return newlibSet;
+}
+
+int kernelMaskChange(int newlibHow)
+{
+    constexpr int kNewlibSetMask = 0, kNewlibBlock = 1, kNewlibUnblock = 2;
+    constexpr int kKernelBlock = 0, kKernelUnblock = 1, kKernelSetMask = 2;
+    switch (newlibHow) {
+    case kNewlibSetMask:
+        return kKernelSetMask;
+    case kNewlibBlock:
+        return kKernelBlock;
+    case kNewlibUnblock:
+        return kKernelUnblock;
+    default:
+        return -1;
+    }
+}

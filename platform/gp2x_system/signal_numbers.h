@@ -44,3 +44,13 @@ int newlibSignalNumber(int kernelSignal);
 
 // A wait status from the kernel with its signal numbers in newlib's.
 int newlibWaitStatus(int kernelStatus);
+
+// Signal sets: newlib's sets bit 1 << n for signal n; the kernel's old
+// (one-word) sets bit 1 << (n - 1). Signals the other side lacks drop out.
+unsigned long kernelSignalSet(unsigned long newlibSet);
+unsigned long newlibSignalSet(unsigned long kernelSet);
+
+// sigprocmask()'s "how": newlib numbers SIG_SETMASK, SIG_BLOCK and
+// SIG_UNBLOCK 0, 1, 2, the kernel SIG_BLOCK, SIG_UNBLOCK and SIG_SETMASK
+// 0, 1, 2. -1 for anything else.
+int kernelMaskChange(int newlibHow);

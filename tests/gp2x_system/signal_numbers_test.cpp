@@ -39,3 +39,26 @@ TEST(SignalNumbers, WaitStatusesCarryNewlibsNumbers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SignalNumbers, SetsMoveEachSignalToItsOwnBit)
+{
+    // newlib: SIGINT 1 << 2, SIGTERM 1 << 15, SIGUSR1 1 << 30, SIGCHLD 1 << 20.
+    unsigned long newlibSet = 1ul << 2 | 1ul << 15 | 1ul << 30 | 1ul << 20;
+    // Kernel: SIGINT 1 << 1, SIGTERM 1 << 14, SIGUSR1 1 << 9, SIGCHLD 1 << 16.
+    unsigned long kernelSet = 1ul << 1 | 1ul << 14 | 1ul << 9 | 1ul << 16;
+    EXPECT_EQ(kernelSignalSet(newlibSet), kernelSet);
+    EXPECT_EQ(newlibSignalSet(kernelSet), newlibSet);
+    EXPECT_EQ(kernelSignalSet(0), 0ul);
+}
+
+TEST(SignalNumbers, MaskChangesAreRenumbered)
+{
+    EXPECT_EQ(kernelMaskChange(1), 0); // SIG_BLOCK
+    EXPECT_EQ(kernelMaskChange(2), 1); // SIG_UNBLOCK
+    EXPECT_EQ(kernelMaskChange(0), 2); // SIG_SETMASK
+    EXPECT_EQ(kernelMaskChange(3), -1);
+}
+
+} // namespace

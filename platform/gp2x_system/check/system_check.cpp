@@ -1,0 +1,253 @@
+// Runs on the device (or under qemu-arm as an ARMv4T) and tries what the
+// system layer offers: start-up, files and folders, errors, processes,
+// signals and threads. One line per check, then the count; exit 1 if any
+// failed. Its scratch folder is the one it is given, or the current one.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdexcept>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+void check(bool good, const char* what)
+{
+    printf("%s %s\n", good ? "ok  " : "FAIL", what);
+    (good ? passed : failed) += 1;
+}
+
+// Set by a static constructor: start-up must run them before main.
+int constructed = 0;
+struct Constructed {
+    Constructed() { constructed = 42; }
+} constructedObject;
+
+void checkStartUp(int argc, char** argv)
+{
+    check(constructed == 42, "static constructors ran before main");
+    check(argc >= 1 && argv[argc] == nullptr, "arguments end in a null");
+    const char* marker = getenv("GP2X_SYSTEM_CHECK");
+    check(marker != nullptr && strcmp(marker, "environment") == 0, "the environment arrived");
+    struct timeval now;
+    check(gettimeofday(&now, nullptr) == 0 && now.tv_sec > 1000000000, "gettimeofday gives today");
+    std::string grown(3 * 1024 * 1024, 'x');
+    check(grown.size() == 3u * 1024 * 1024 && grown[grown.size() - 1] == 'x', "the heap grows (brk)");
+}
+
+void checkFiles(const std::string& folder)
+{
+    std::string path = folder + "/gp2x-check.txt";
+    unlink(path.c_str());
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    check(descriptor >= 0, "open creates a file exclusively");
+    check(fcntl(descriptor, F_GETFD) == FD_CLOEXEC, "O_CLOEXEC marks the descriptor");
+    check((fcntl(descriptor, F_GETFL) & O_ACCMODE) == O_WRONLY, "F_GETFL gives newlib's flags back");
+    check(write(descriptor, "hello, device\n", 14) == 14, "write");
+    check(lseek(descriptor, 0, SEEK_END) == 14, "lseek");
+    struct stat status;
+    check(fstat(descriptor, &status) == 0 && status.st_size == 14 && S_ISREG(status.st_mode),
+          "fstat gives the size and kind");
+    close(descriptor);
+    check(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644) < 0 && errno == EEXIST,
+          "O_EXCL refuses an existing file (EEXIST)");
+    check(stat(path.c_str(), &status) == 0 && status.st_size == 14, "stat");
+
+    FILE* stream = fopen(path.c_str(), "r");
+    char line[32] = {};
+    check(stream != nullptr && fgets(line, sizeof line, stream) != nullptr && strcmp(line, "hello, device\n") == 0,
+          "stdio reads it back");
+    if (stream != nullptr)
+        fclose(stream);
+
+    descriptor = open(path.c_str(), O_RDONLY);
+    void* mapping = mmap(nullptr, 14, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    check(mapping != MAP_FAILED && memcmp(mapping, "hello", 5) == 0, "mmap of a file");
+    if (mapping != MAP_FAILED)
+        munmap(mapping, 14);
+    close(descriptor);
+
+    std::string sub = folder + "/gp2x-check.d";
+    rmdir(sub.c_str());
+    check(mkdir(sub.c_str(), 0755) == 0, "mkdir");
+    std::string moved = sub + "/moved.txt";
+    check(rename(path.c_str(), moved.c_str()) == 0 && access(moved.c_str(), R_OK) == 0, "rename and access");
+    check(rmdir(sub.c_str()) < 0 && errno == ENOTEMPTY, "rmdir of a full folder fails with ENOTEMPTY");
+    DIR* directory = opendir(sub.c_str());
+    int found = 0;
+    if (directory != nullptr) {
+        while (struct dirent* entry = readdir(directory))
+            found += strcmp(entry->d_name, "moved.txt") == 0 ? 1 : 0;
+        closedir(directory);
+    }
+    check(found == 1, "readdir lists the file");
+    check(unlink(moved.c_str()) == 0 && rmdir(sub.c_str()) == 0, "unlink and rmdir");
+    check(open((folder + "/no such file").c_str(), O_RDONLY) < 0 && errno == ENOENT,
+          "a missing file fails with ENOENT");
+    check(strcmp(strerror(ENOENT), "No such file or directory") == 0, "strerror words it");
+    char target[256] = {};
+    check(readlink("/proc/self/exe", target, sizeof target - 1) > 0 && target[0] == '/',
+          "readlink of /proc/self/exe");
+    char here[4096];
+    check(getcwd(here, sizeof here) != nullptr && here[0] == '/', "getcwd");
+}
+
+void checkProcesses()
+{
+    FILE* child = popen("echo from the shell; exit 4", "r");
+    char line[64] = {};
+    check(child != nullptr && fgets(line, sizeof line, child) != nullptr && strcmp(line, "from the shell\n") == 0,
+          "popen reads a child's output");
+    int status = child != nullptr ? pclose(child) : -1;
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 4, "pclose gives its exit status");
+    status = system("exit 3");
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 3, "system gives the exit status");
+    status = system("kill -USR1 $$");
+    check(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1, "a child killed by SIGUSR1 says SIGUSR1");
+    pid_t forked = fork();
+    if (forked == 0)
+        _exit(7);
+    check(forked > 0 && waitpid(forked, &status, 0) == forked && WEXITSTATUS(status) == 7, "fork and waitpid");
+}
+
+volatile sig_atomic_t caught = 0;
+
+void onSignal(int signal)
+{
+    caught = signal;
+}
+
+void checkSignals()
+{
+    struct sigaction action{};
+    action.sa_handler = onSignal;
+    check(sigaction(SIGUSR1, &action, nullptr) == 0, "sigaction");
+    raise(SIGUSR1);
+    check(caught == SIGUSR1, "a handler gets newlib's number for SIGUSR1 and returns");
+    caught = 0;
+    sigset_t block, previous;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    check(sigprocmask(SIG_BLOCK, &block, &previous) == 0, "sigprocmask blocks");
+    raise(SIGUSR1);
+    bool heldBack = caught == 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    check(heldBack && caught == SIGUSR1, "a blocked signal waits until unblocked");
+    struct sigaction had{};
+    sigaction(SIGUSR1, nullptr, &had);
+    check(had.sa_handler == onSignal, "sigaction reports the handler installed");
+    signal(SIGUSR1, SIG_DFL);
+}
+
+struct Relay {
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+    int turn = 0;
+    int exceptions = 0;
+};
+
+pthread_key_t ownKey;
+
+void* pingPong(void* argument)
+{
+    Relay* relay = static_cast<Relay*>(argument);
+    pthread_setspecific(ownKey, relay);
+    for (int round = 0; round < 100; ++round) {
+        pthread_mutex_lock(&relay->mutex);
+        while (relay->turn % 2 == 0)
+            pthread_cond_wait(&relay->changed, &relay->mutex);
+        ++relay->turn;
+        pthread_cond_broadcast(&relay->changed);
+        pthread_mutex_unlock(&relay->mutex);
+    }
+    // An exception thrown and caught here while the other thread sits in a
+    // catch block of its own.
+    try {
+        throw std::runtime_error("in the thread");
+    } catch (const std::exception&) {
+        pthread_mutex_lock(&relay->mutex);
+        relay->exceptions += 1;
+        pthread_cond_broadcast(&relay->changed);
+        pthread_mutex_unlock(&relay->mutex);
+    }
+    return pthread_getspecific(ownKey);
+}
+
+void checkThreads()
+{
+    Relay relay;
+    pthread_key_create(&ownKey, nullptr);
+    pthread_setspecific(ownKey, &ownKey);
+    pthread_t thread;
+    check(pthread_create(&thread, nullptr, pingPong, &relay) == 0, "pthread_create");
+    for (int round = 0; round < 100; ++round) {
+        pthread_mutex_lock(&relay.mutex);
+        while (relay.turn % 2 == 1)
+            pthread_cond_wait(&relay.changed, &relay.mutex);
+        ++relay.turn;
+        pthread_cond_broadcast(&relay.changed);
+        pthread_mutex_unlock(&relay.mutex);
+    }
+    bool rethrown = false;
+    try {
+        throw std::runtime_error("in the first thread");
+    } catch (const std::exception& error) {
+        // Hand over from inside the catch block: the other thread throws too.
+        pthread_mutex_lock(&relay.mutex);
+        while (relay.exceptions == 0)
+            pthread_cond_wait(&relay.changed, &relay.mutex);
+        pthread_mutex_unlock(&relay.mutex);
+        rethrown = strcmp(error.what(), "in the first thread") == 0;
+    }
+    void* result = nullptr;
+    check(pthread_join(thread, &result) == 0, "pthread_join");
+    check(relay.turn == 200, "two threads take turns through a mutex and a condition");
+    check(rethrown && relay.exceptions == 1, "each thread keeps its own exception");
+    check(result == &relay && pthread_getspecific(ownKey) == &ownKey, "thread-specific data stays with its thread");
+    pthread_mutex_lock(&relay.mutex);
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    struct timespec soon = {now.tv_sec, now.tv_usec * 1000 + 20 * 1000 * 1000};
+    if (soon.tv_nsec >= 1000000000) {
+        soon.tv_sec += 1;
+        soon.tv_nsec -= 1000000000;
+    }
+    check(pthread_cond_timedwait(&relay.changed, &relay.mutex, &soon) == ETIMEDOUT,
+          "a timed wait with no one to signal times out");
+    pthread_mutex_unlock(&relay.mutex);
+}
+
+void checkUnavailable()
+{
+    // Said on stderr; the check sees only the result.
+    check(link("a", "b") < 0 && errno == ENOSYS, "what the layer lacks fails with ENOSYS");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string folder = argc > 1 ? argv[1] : ".";
+    checkStartUp(argc, argv);
+    checkFiles(folder);
+    checkProcesses();
+    checkSignals();
+    checkThreads();
+    checkUnavailable();
+    printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
