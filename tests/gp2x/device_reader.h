@@ -10,7 +10,7 @@
 // menu the stand-in. What it shows is read from the board.
 struct DeviceReader {
     // `stage` is the device test stage (its reader runs under the emulator
-    // in a cross build); `devices` the board's folder.
+    // in a cross build); `devices` the board's folder, or "" for none.
     DeviceReader(const std::string& stage, const std::string& workingDirectory,
                  const std::string& devices, const std::string& document);
 

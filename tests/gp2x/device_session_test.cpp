@@ -273,6 +273,10 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
         {"a display of another depth", [](DeviceBoard& b) { b.setMode(320, 240, 32); },
          {"Selected mode 320 x 240",
           modeFailed + "The framebuffer shows 320 x 240 at 32 bits per pixel, not 320 x 240 at 16"}},
+        // Without a device folder the test build has no devices at all: it
+        // never falls back on the PC's own.
+        {"no device folder", nullptr,
+         {initFailed + "Unable to open the framebuffer /nonexistent-device-folder/fb0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,10 +284,12 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
         layOutStageFrom(DEVICE_TEST_STAGE, scratch);
         std::filesystem::create_directories(scratch / "devices");
         DeviceBoard broken(scratch / "devices");
-        c.breakBoard(broken);
+        if (c.breakBoard)
+            c.breakBoard(broken);
         std::filesystem::copy_file(source.path, scratch / "book.djvu");
         reader = std::make_unique<DeviceReader>(DEVICE_TEST_STAGE, scratch.path,
-                                                scratch / "devices", scratch / "book.djvu");
+                                                c.breakBoard ? scratch / "devices" : "",
+                                                scratch / "book.djvu");
         ASSERT_TRUE(reader->start());
         expectLeftToMenu();
         std::vector<std::string> log = reader->log();
