@@ -1,8 +1,10 @@
 # Lays out MIRROR like the stage folder STAGE, except that its .tools come
 # from DEVICE_TOOLS (the tools built for the device): each ELF program there
-# becomes a script that runs it with the shell words in EMULATOR, everything
-# else a link. Run by the target device_tools_stage (see
-# emulated_programs.cmake) as
+# is copied beside itself as .<name>.device, and <name> becomes a script that
+# runs that copy with the shell words in EMULATOR; everything else is a link.
+# The script finds the program beside itself, so a copy of the .tools folder
+# runs its own programs, which find their own catalog there as on the device.
+# Run by the target device_tools_stage (see emulated_programs.cmake) as
 #   cmake -DSETTINGS=<file that sets STAGE, DEVICE_TOOLS, MIRROR, EMULATOR> -P device_tools_stage.cmake
 
 include(${SETTINGS})
@@ -14,11 +16,15 @@ endforeach()
 
 function(mirror_entry staged mirrored)
   get_filename_component(folder ${mirrored} DIRECTORY)
+  get_filename_component(name ${mirrored} NAME)
   file(MAKE_DIRECTORY ${folder})
   file(READ ${staged} magic LIMIT 4 HEX)
   if(magic STREQUAL "7f454c46")
-    string(REPLACE "'" "'\\''" quoted "${staged}")
-    file(WRITE ${mirrored} "#!/bin/sh\nexec ${EMULATOR}-0 \"$0\" '${quoted}' \"$@\"\n")
+    # A copy, not a link: the emulator reports the program's real path as
+    # /proc/self/exe.
+    file(COPY_FILE ${staged} ${folder}/.${name}.device)
+    file(WRITE ${mirrored}
+      "#!/bin/sh\nexec ${EMULATOR}-0 \"$0\" \"$(dirname \"$0\")/.${name}.device\" \"$@\"\n")
     file(CHMOD ${mirrored} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
          GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   else()

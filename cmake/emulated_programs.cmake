@@ -24,8 +24,8 @@
 #     For a native build that tests tools built elsewhere for the device
 #     (DEVICE_TOOLS): sets <variable> to ${CMAKE_BINARY_DIR}/device-stage,
 #     laid out like <stage folder> but with each program of <device tools>
-#     as a script that runs it under DEVICE_EMULATOR (qemu-arm as an ARMv4T
-#     by default). The target device_tools_stage lays it out anew after the
+#     as a script that runs a copy of it, kept beside the script, under
+#     DEVICE_EMULATOR (qemu-arm as an ARMv4T by default). The target device_tools_stage lays it out anew after the
 #     <target>s have been built.
 
 set(EMULATED_STAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/emulated_stage.cmake)

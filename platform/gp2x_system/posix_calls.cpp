@@ -61,8 +61,11 @@ void* mmap(void* address, size_t length, int protection, int flags, int descript
     const unsigned long page = static_cast<unsigned long>(offset) / kPageSize;
     long result = GP2X_CALL(mmap2, pointer(address), static_cast<long>(length), protection, flags, descriptor,
                             static_cast<long>(page));
-    if (libraryResult(result) == -1 && result < 0 && result > -4096)
+    // A mapping may lie above 2 GiB, where the address is negative as a long.
+    if (result < 0 && result > -4096) {
+        libraryResult(result);
         return MAP_FAILED;
+    }
     return reinterpret_cast<void*>(result);
 }
 

@@ -27,6 +27,6 @@ inline long systemCall(long a = 0, long b = 0, long c = 0, long d = 0, long e = 
 // numbers) for an error, the value otherwise.
 long libraryResult(long kernelResult);
 
-// For what the layer does not provide: says so on stderr, once per name,
-// and fails with ENOSYS.
+// For what the layer does not provide: says so on stderr, naming it, and
+// fails with ENOSYS.
 long unavailable(const char* name);
