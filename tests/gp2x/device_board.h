@@ -29,8 +29,11 @@ struct DeviceBoard {
     // Joystick button numbers as the reader's input loop counts them.
     void hold(int button);
     void release(int button);
-    // Holds `button` for `seconds`, long enough for the reader's event poll.
-    void press(int button, double seconds = 0.15);
+    // How long a plain press holds its button: many times the reader's
+    // 10 ms event poll, so a busy machine does not make it miss one.
+    static constexpr double kPressSeconds = 0.25;
+    // Holds `button` for `seconds`.
+    void press(int button, double seconds = kPressSeconds);
 
     // The 320 x 240 picture in the framebuffer now.
     ScreenPicture screen() const;

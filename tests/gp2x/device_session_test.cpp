@@ -139,7 +139,7 @@ struct Press {
     Position position;
     const char* picker;
     int cursor;
-    double holdSeconds = 0.15;
+    double holdSeconds = DeviceBoard::kPressSeconds;
 };
 
 } // namespace
