@@ -43,10 +43,8 @@ test-asan: deps
 		ctest --output-on-failure -j $(JOBS)
 
 # The whole suite built for the device's ARM, optimised as the device build
-# is, and run under qemu-arm; then the reader's armel device build compiled
-# (never run: it maps the real register window).
+# is, and run under qemu-arm.
 ARM_BUILD     := build-arm
-GP2X_ARMEL_BUILD := build-gp2x-armel
 ARM_SYSROOT   := $(ARM_BUILD)/sysroot
 ARM_CONFIGURE := --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake -DARM_SYSROOT=$(abspath $(ARM_SYSROOT))
 
@@ -56,29 +54,33 @@ test-arm:
 	@cmake -S . -B $(ARM_BUILD) $(ARM_CONFIGURE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(ARM_BUILD) -j $(JOBS)
 	@cd $(ARM_BUILD) && SDL_VIDEODRIVER=dummy ctest --output-on-failure -j $(JOBS)
-	@cmake -S . -B $(GP2X_ARMEL_BUILD) $(ARM_CONFIGURE) -DTARGET_GP2X=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(GP2X_ARMEL_BUILD) -j $(JOBS)
 
-# The tools built for the GP2X itself (ARMv4T, Linux 2.4, static; DjVuLibre
-# from Debian's source, fetched once into build-gp2x/src) and the system
-# layer's own check, every program checked instruction by instruction; then,
-# under qemu-arm as an ARMv4T, the system layer's check, the tools'
-# black-box suite (its test programs built for this machine, in
-# build-gp2x-tests), and their output compared with the host's tools on the
-# documents in DOCS.
+# Everything built for the GP2X itself (ARMv4T, Linux 2.4, static; DjVuLibre
+# and SDL from Debian's source, fetched once into build-gp2x/src): the stage
+# for the SD card, beside it the device test build of the reader, and the
+# system layer's own check. Every program is checked instruction by
+# instruction; then, under qemu-arm as an ARMv4T, the system layer's check,
+# and from test programs built for this machine (build-gp2x-tests) the tools'
+# black-box suite on the device's tools and the reader's device session on
+# the device test build; then the tools' output is compared with the host's
+# tools on the documents in DOCS.
 GP2X_BUILD       := build-gp2x
 GP2X_TESTS_BUILD := build-gp2x-tests
-GP2X_TOOLS       := $(GP2X_BUILD)/stage/.tools
+GP2X_STAGE       := $(GP2X_BUILD)/stage
+GP2X_TOOLS       := $(GP2X_STAGE)/.tools
 
 test-gp2x: deps
 	@scripts/install-deps gp2x
-	@cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x.cmake -DCMAKE_BUILD_TYPE=Release \
+		-DGP2X_TEST_MENU_DIR=$(abspath $(GP2X_TESTS_BUILD))/tests/menu >/dev/null
 	@cmake --build $(GP2X_BUILD) -j $(JOBS)
-	@scripts/gp2x-binary-check $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu $(GP2X_BUILD)/check/gp2x_system_check
+	@scripts/gp2x-binary-check $(GP2X_STAGE)/djvu320 $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu \
+		$(GP2X_BUILD)/device-test-stage/djvu320 $(GP2X_BUILD)/check/gp2x_system_check
 	@cd $(GP2X_BUILD) && ctest --output-on-failure
-	@cmake -S . -B $(GP2X_TESTS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVICE_TOOLS=$(abspath $(GP2X_TOOLS)) >/dev/null
-	@cmake --build $(GP2X_TESTS_BUILD) -j $(JOBS) --target tool_blackbox_tests gp2x_system_tests
-	@cd $(GP2X_TESTS_BUILD) && ctest -L 'tool_blackbox|gp2x_system' --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(GP2X_TESTS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVICE_TOOLS=$(abspath $(GP2X_TOOLS)) \
+		-DGP2X_DEVICE_TEST_STAGE=$(abspath $(GP2X_BUILD))/emulated/stage >/dev/null
+	@cmake --build $(GP2X_TESTS_BUILD) -j $(JOBS) --target tool_blackbox_tests gp2x_system_tests device_session_tests
+	@cd $(GP2X_TESTS_BUILD) && ctest -L 'tool_blackbox|gp2x_system|gp2x_device' --output-on-failure -j $(JOBS)
 	@scripts/compare-device-tools $(GP2X_TESTS_BUILD)/stage/.tools $(GP2X_TOOLS)
 
 # Each libFuzzer target for a bounded time; a crash, leak or undefined
@@ -92,4 +94,4 @@ bench: build
 	@bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(GP2X_ARMEL_BUILD) $(GP2X_BUILD) $(GP2X_TESTS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(GP2X_BUILD) $(GP2X_TESTS_BUILD)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -72,7 +74,16 @@ struct AppContext {
         if constexpr (sizeof...(arguments) == 0)
             writeLog("%s", messageFormat(id));
         else
-            writeLog(messageFormat(id), arguments...);
+            writeLog(messageFormat(id), formatArgument(arguments)...);
+    }
+    // The table's %d takes an int; int32_t is a long in some C libraries.
+    template <typename T>
+    static auto formatArgument(T value)
+    {
+        if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == sizeof(int))
+            return static_cast<int>(value);
+        else
+            return value;
     }
 
     // The start-up sequence after the context: screen, document, picker,

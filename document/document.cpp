@@ -93,7 +93,9 @@ void Document::writePosition(int32_t page, int32_t subsample, int32_t x, int32_t
     FILE* file = fopen(savePath, "w");
     if (file == nullptr)
         return;
-    fprintf(file, "%d\n%d\n%d\n%d\n", page, subsample, x, y);
+    // %d takes an int; int32_t is a long on some targets.
+    fprintf(file, "%d\n%d\n%d\n%d\n", static_cast<int>(page), static_cast<int>(subsample),
+            static_cast<int>(x), static_cast<int>(y));
     fclose(file);
 }
 
@@ -111,8 +113,10 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
 
     std::string quotedPath = quoteForShell(path);
     char* command = g_app->formatText(
-        ".tools/ddjvu -format=gp2x -page=%d -segment=%dx%d+%d+%d -subsample=%d %s", page,
-        window.width, window.rows, xOffset, window.bottomOffset, subsample, quotedPath.c_str());
+        ".tools/ddjvu -format=gp2x -page=%d -segment=%dx%d+%d+%d -subsample=%d %s",
+        static_cast<int>(page), static_cast<int>(window.width), static_cast<int>(window.rows),
+        static_cast<int>(xOffset), static_cast<int>(window.bottomOffset),
+        static_cast<int>(subsample), quotedPath.c_str());
     FILE* stream = openPipe(command);
     free(command);
 

@@ -1,16 +1,20 @@
 #include "platform/registers.h"
 
+#include "platform/device_files.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
-constexpr off_t kRegisterBlockAddress = 0xC0000000;
+// Past the largest signed 32-bit offset: a 32-bit off_t carries it as the
+// same bits, which the kernel takes as unsigned.
+constexpr off_t kRegisterBlockAddress = static_cast<off_t>(0xC0000000u);
 }
 
 int openRegisterMemory()
 {
-    return open("/dev/mem", O_RDWR);
+    return open(deviceFilePath("/dev/mem"), O_RDWR);
 }
 
 void* mapRegisterWindow(int fd)

@@ -27,7 +27,8 @@ static_assert(newlib_open::kAppend == O_APPEND && newlib_open::kCreate == O_CREA
               newlib_open::kSync == O_SYNC && newlib_open::kNonBlock == O_NONBLOCK &&
               newlib_open::kNoControllingTerminal == O_NOCTTY &&
               newlib_open::kCloseOnExec == O_CLOEXEC && newlib_open::kDirect == O_DIRECT &&
-              newlib_open::kNoFollow == O_NOFOLLOW && newlib_open::kDirectory == O_DIRECTORY,
+              newlib_open::kNoFollow == O_NOFOLLOW && newlib_open::kDirectory == O_DIRECTORY &&
+              newlib_open::kBinary == O_BINARY,
               "newlib's open flags");
 
 namespace {

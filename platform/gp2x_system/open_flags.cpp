@@ -27,7 +27,7 @@ KernelOpenFlags kernelOpenFlags(int newlibFlags)
     KernelOpenFlags result;
     // Both number read, write and both as 0, 1 and 2.
     result.flags = (newlibFlags & newlib_open::kAccessMode) | kernel_open::kLargeFile;
-    int left = newlibFlags & ~newlib_open::kAccessMode;
+    int left = newlibFlags & ~(newlib_open::kAccessMode | newlib_open::kBinary);
     if (left & newlib_open::kCloseOnExec) {
         result.closeOnExec = true;
         left &= ~newlib_open::kCloseOnExec;

@@ -13,6 +13,8 @@ constexpr int kSync = 0x2000;
 constexpr int kNonBlock = 0x4000;
 constexpr int kNoControllingTerminal = 0x8000;
 constexpr int kCloseOnExec = 0x40000;
+// fopen's "b": the same as without on Linux.
+constexpr int kBinary = 0x10000;
 constexpr int kDirect = 0x80000;
 constexpr int kNoFollow = 0x100000;
 constexpr int kDirectory = 0x200000;

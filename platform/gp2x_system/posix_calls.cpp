@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -55,14 +56,27 @@ void* mmap(void* address, size_t length, int protection, int flags, int descript
         errno = EINVAL;
         return MAP_FAILED;
     }
+    // A 32-bit off_t carries offsets past 2 GiB (the register window at
+    // 0xC0000000 among them) as negative numbers: the kernel's are unsigned.
+    const unsigned long page = static_cast<unsigned long>(offset) / kPageSize;
     long result = GP2X_CALL(mmap2, pointer(address), static_cast<long>(length), protection, flags, descriptor,
-                            offset / kPageSize);
+                            static_cast<long>(page));
     // A mapping may lie above 2 GiB, where the address is negative as a long.
     if (result < 0 && result > -4096) {
         libraryResult(result);
         return MAP_FAILED;
     }
     return reinterpret_cast<void*>(result);
+}
+
+int ioctl(int descriptor, unsigned long request, ...)
+{
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return static_cast<int>(
+        libraryResult(GP2X_CALL(ioctl, descriptor, static_cast<long>(request), pointer(argument))));
 }
 
 int munmap(void* address, size_t length)

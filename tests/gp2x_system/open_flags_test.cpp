@@ -38,8 +38,18 @@ TEST(OpenFlags, NewlibsFlagsBecomeTheKernels)
 
 TEST(OpenFlags, AFlagWithoutAKernelWordIsReported)
 {
-    constexpr int newlibBinary = 0x10000;
-    EXPECT_TRUE(kernelOpenFlags(newlibBinary).unknown);
+    // newlib's flag for a BSD shared lock: Linux's open has none.
+    constexpr int newlibSharedLock = 0x0080;
+    EXPECT_TRUE(kernelOpenFlags(newlibSharedLock).unknown);
+}
+
+TEST(OpenFlags, TheBinaryFlagOfFopenIsNoFlagAtAll)
+{
+    // fopen(path, "wb") asks for O_WRONLY | O_CREAT | O_TRUNC | O_BINARY.
+    constexpr int newlibBinary = 0x10000, newlibWriteCreateTruncate = 0x0001 | 0x0200 | 0x0400;
+    KernelOpenFlags kernel = kernelOpenFlags(newlibWriteCreateTruncate | newlibBinary);
+    EXPECT_FALSE(kernel.unknown);
+    EXPECT_EQ(kernel.flags, kernelOpenFlags(newlibWriteCreateTruncate).flags);
 }
 
 TEST(OpenFlags, TheKernelsFlagsComeBackAsNewlibs)

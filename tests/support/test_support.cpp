@@ -234,13 +234,18 @@ std::string menuRecordPath(const ScratchDir& dir)
 
 void layOutStage(const ScratchDir& dir, bool realTools)
 {
+    layOutStageFrom(stageDir(), dir, realTools);
+}
+
+void layOutStageFrom(const std::string& stage, const ScratchDir& dir, bool realTools)
+{
     namespace fs = std::filesystem;
     const auto replace = fs::copy_options::overwrite_existing;
-    fs::copy_file(stageDir() + "/splash.bmp", dir / "splash.bmp", replace);
-    fs::copy_file(stageDir() + "/digits.bmp", dir / "digits.bmp", replace);
+    fs::copy_file(stage + "/splash.bmp", dir / "splash.bmp", replace);
+    fs::copy_file(stage + "/digits.bmp", dir / "digits.bmp", replace);
     fs::create_directories(dir / ".tools");
     if (realTools)
-        fs::copy(stageDir() + "/.tools", dir / ".tools", fs::copy_options::recursive | replace);
+        fs::copy(stage + "/.tools", dir / ".tools", fs::copy_options::recursive | replace);
 }
 
 void writeTool(const ScratchDir& dir, const std::string& name, const std::string& script)

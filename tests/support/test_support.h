@@ -57,6 +57,8 @@ std::string menuRecordPath(const ScratchDir& dir);
 // A scratch working directory laid out like the stage: the two pictures and
 // a .tools folder, with the real tools unless `realTools` is false.
 void layOutStage(const ScratchDir& dir, bool realTools = true);
+// The same from another stage folder, such as the device test stage.
+void layOutStageFrom(const std::string& stage, const ScratchDir& dir, bool realTools = true);
 
 // A shell script as .tools/<name> in `dir`.
 void writeTool(const ScratchDir& dir, const std::string& name, const std::string& script);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/screen_picture.h"
+
+// The GP2X's hardware as the device test build of the reader meets it: in a
+// folder, the file "mem" stands for physical memory (the register window at
+// 0xC0000000 of a sparse file) and "fb0" for the framebuffer, "fb0.mode" for
+// what the framebuffer says of its mode. The board keeps the display sync
+// flag toggling, as the display controller does, presses buttons by clearing
+// their bits (active low) and reads the display back.
+struct DeviceBoard {
+    // Makes the three files in `folder`: a 320 x 240 x 16 display, all black,
+    // and every button up; the sync flag starts toggling.
+    explicit DeviceBoard(const std::string& folder);
+    ~DeviceBoard();
+    DeviceBoard(const DeviceBoard&) = delete;
+    DeviceBoard& operator=(const DeviceBoard&) = delete;
+
+    // Gives the framebuffer another mode ("fb0.mode"; "fb0" resized to fit).
+    void setMode(int width, int height, int bitsPerPixel);
+    // Takes the framebuffer or the register memory away.
+    void removeFramebuffer();
+    void removeRegisterMemory();
+
+    // Joystick button numbers as the reader's input loop counts them.
+    void hold(int button);
+    void release(int button);
+    // How long a plain press holds its button: many times the reader's
+    // 10 ms event poll, so a busy machine does not make it miss one.
+    static constexpr double kPressSeconds = 0.25;
+    // Holds `button` for `seconds`.
+    void press(int button, double seconds = kPressSeconds);
+
+    // The 320 x 240 picture in the framebuffer now.
+    ScreenPicture screen() const;
+
+    std::string folder;
+
+private:
+    int memoryFd = -1;
+    volatile uint16_t* registers = nullptr;
+    std::atomic<bool> syncRunning{false};
+    std::thread sync;
+
+    void stopSync();
+    volatile uint16_t* buttonRegister(int button, uint16_t* bit) const;
+};

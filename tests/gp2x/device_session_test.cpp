@@ -1,0 +1,302 @@
+// The device test build of the reader, run as on the GP2X: its display is
+// the board's framebuffer file, its buttons bits of the board's register
+// file, its tools the device's own (under the emulator in a cross build).
+// Every press is checked by the reading position saved, the renderer's
+// command line logged and the framebuffer's pixels, against pictures made
+// without the reader: DjVuLibre's ddjvu for page windows, the digit sheet
+// for the picker.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "tests/e2e/expected_screen.h"
+#include "tests/e2e/picture_files.h"
+#include "tests/e2e/test_document.h"
+#include "tests/e2e/viewer_window.h"
+#include "tests/gp2x/device_board.h"
+#include "tests/gp2x/device_reader.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr double kSettleSeconds = 60;
+
+enum Button {
+    kUp = 0, kUpLeft = 1, kLeft = 2, kDownLeft = 3, kDown = 4, kDownRight = 5, kRight = 6,
+    kUpRight = 7, kStart = 8, kSelect = 9, kL = 10, kR = 11, kA = 12, kB = 13, kX = 14, kY = 15,
+    kVolumeUp = 16, kVolumeDown = 17,
+};
+
+struct Position {
+    int page, subsample, x, y;
+};
+
+// Pages of both kinds and three shapes: page 2 in colour and smaller, page 4
+// wide and low (shorter than the screen from subsample 2 on).
+const std::vector<TestPage> kPages = {
+    {720, 600, false}, {480, 360, true}, {840, 660, false}, {960, 420, false}};
+
+class DeviceSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sourceFolder = std::make_unique<ScratchDir>();
+        source.pages = kPages;
+        source.make(sourceFolder->path, "book.djvu");
+    }
+    static void TearDownTestSuite() { sourceFolder.reset(); }
+
+    void SetUp() override
+    {
+        layOutStageFrom(DEVICE_TEST_STAGE, dir);
+        std::filesystem::create_directories(dir / "devices");
+        board = std::make_unique<DeviceBoard>(dir / "devices");
+        std::filesystem::copy_file(source.path, dir / "book.djvu");
+        document = source;
+        document.path = dir / "book.djvu";
+        std::filesystem::create_directories(dir / "expected");
+        expected = std::make_unique<ExpectedScreen>(document, dir / "expected", dir / "digits.bmp");
+        reader = std::make_unique<DeviceReader>(DEVICE_TEST_STAGE, dir.path, dir / "devices",
+                                                document.path);
+    }
+
+    // Waits until the reader has rendered `renders` windows in all, saved
+    // `position`, no renderer runs and two looks in a row at the framebuffer
+    // agree with `screen`; then returns the framebuffer.
+    ScreenPicture settle(int renders, const Position& position, const ScreenPicture& screen)
+    {
+        const std::string saved =
+            positionText(position.page, position.subsample, position.x, position.y);
+        ScreenPicture shot;
+        PictureComparison last;
+        bool settled = false;
+        waitUntil(
+            [&] {
+                if (!reader->process.running())
+                    return true;
+                if (reader->renderCount() != renders || reader->savedPosition() != saved ||
+                    !reader->idle())
+                    return false;
+                shot = board->screen();
+                last = comparePictures(shot, screen);
+                if (!last.agrees())
+                    return false;
+                usleep(50000);
+                shot = board->screen();
+                last = comparePictures(shot, screen);
+                settled = last.agrees();
+                return settled;
+            },
+            kSettleSeconds);
+        EXPECT_TRUE(settled) << "renders " << reader->renderCount() << " of " << renders
+                             << "; saved \"" << oneLine(reader->savedPosition())
+                             << "\", expected \"" << oneLine(saved) << "\"; reader running "
+                             << reader->process.running() << "; screen: " << last.describe()
+                             << "; reader output: \"" << reader->output() << "\"";
+        if (!settled && getenv("DJVU320_E2E_PICTURES") != nullptr) {
+            const std::string name =
+                std::string(getenv("DJVU320_E2E_PICTURES")) + "/" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                std::to_string(++failures);
+            writePpm(shot, name + "-screen.ppm");
+            writePpm(screen, name + "-expected.ppm");
+        }
+        return shot;
+    }
+
+    // The stand-in menu was started as the reader leaves: from the menu's
+    // folder, by its full path, with no argument.
+    void expectLeftToMenu()
+    {
+        ASSERT_TRUE(reader->process.waitForExit(kSettleSeconds)) << "the reader did not leave";
+        EXPECT_TRUE(reader->process.exited);
+        EXPECT_EQ(reader->process.exitStatus, 0);
+        const std::string menu = MENU_STANDIN;
+        EXPECT_EQ(reader->menuRecord(), "cwd=" + menu.substr(0, menu.rfind('/')) +
+                                            "\nargc=1\nargv[0]=" + menu + "\n");
+    }
+
+    static inline std::unique_ptr<ScratchDir> sourceFolder;
+    static inline TestDocument source;
+
+    ScratchDir dir;
+    std::unique_ptr<DeviceBoard> board;
+    TestDocument document;
+    std::unique_ptr<ExpectedScreen> expected;
+    std::unique_ptr<DeviceReader> reader;
+    int failures = 0;
+};
+
+// One press and what it leads to. A row with `picker` set shows the picker
+// (its digits, thousands first, and the cursor); the others show the page at
+// `position`, which is always the reading position saved.
+struct Press {
+    Button button;
+    int renders; // renderer runs the press starts
+    Position position;
+    const char* picker;
+    int cursor;
+    double holdSeconds = DeviceBoard::kPressSeconds;
+};
+
+} // namespace
+
+TEST_F(DeviceSessionTest, EveryButtonSavesThePositionAndShowsTheRightPicture)
+{
+    const Press presses[] = {
+        {kDown, 1, {1, 1, 0, 230}, nullptr, 0},
+        {kRight, 1, {1, 1, 310, 230}, nullptr, 0},
+        {kR, 1, {1, 1, 310, 360}, nullptr, 0},       // down to the bottom
+        {kR, 1, {2, 1, 160, 0}, nullptr, 0},         // at the bottom: next page, at its top
+        {kL, 1, {1, 1, 160, 360}, nullptr, 0},       // at the top: previous page, at its bottom
+        {kUpLeft, 1, {1, 1, 160, 130}, nullptr, 0},  // a diagonal: up, never sideways
+        {kDownRight, 1, {1, 1, 160, 360}, nullptr, 0},
+        {kUpRight, 1, {1, 1, 160, 130}, nullptr, 0},
+        {kDownLeft, 1, {1, 1, 160, 360}, nullptr, 0},
+        {kLeft, 1, {1, 1, 0, 360}, nullptr, 0},
+        {kUp, 1, {1, 1, 0, 130}, nullptr, 0},
+        {kX, 0, {1, 1, 0, 130}, nullptr, 0},         // no picker to leave
+        {kA, 0, {1, 1, 0, 130}, nullptr, 0},         // A and Select do nothing
+        {kSelect, 0, {1, 1, 0, 130}, nullptr, 0},
+        {kVolumeDown, 1, {1, 2, 0, 60}, nullptr, 0}, // offsets kept, clamped to 360 x 300
+        {kVolumeUp, 1, {1, 1, 0, 60}, nullptr, 0},
+        {kY, 0, {1, 1, 0, 60}, nullptr, 0},          // fine scrolling
+        {kDown, 1, {1, 1, 0, 70}, nullptr, 0},
+        {kDown, 1, {1, 1, 0, 80}, nullptr, 0, 1.5},  // held down: one step, not a run
+        {kB, 0, {1, 1, 0, 80}, "0001", 3},
+        {kR, 0, {1, 1, 0, 80}, "0001", 3},           // no page turns in the picker
+        {kVolumeUp, 0, {1, 1, 0, 80}, "0001", 3},    // nor zooms
+        {kUp, 0, {1, 1, 0, 80}, "0002", 3},
+        {kLeft, 0, {1, 1, 0, 80}, "0002", 2},
+        {kUp, 0, {1, 1, 0, 80}, "0002", 2},          // 12 is beyond the last page: undone
+        {kRight, 0, {1, 1, 0, 80}, "0002", 3},
+        {kUp, 0, {1, 1, 0, 80}, "0003", 3},
+        {kUp, 0, {1, 1, 0, 80}, "0004", 3},
+        {kUp, 0, {1, 1, 0, 80}, "0004", 3},          // 5: undone
+        {kB, 1, {4, 1, 0, 80}, nullptr, 0},          // to the page picked, offsets kept
+        {kB, 0, {4, 1, 0, 80}, "0004", 3},
+        {kX, 1, {4, 1, 0, 80}, nullptr, 0},          // back to the page shown before
+        {kVolumeDown, 1, {4, 2, 0, 0}, nullptr, 0},  // 480 x 210: lower than the screen
+        {kRight, 1, {4, 2, 10, 0}, nullptr, 0},      // fine: ten pixels
+    };
+
+    // A button already held when the reader starts is no press.
+    board->hold(kB);
+    ASSERT_TRUE(reader->start());
+    int renders = 1;
+    Position position = {1, 1, 0, 0};
+    ScreenPicture shot = settle(renders, position, expected->page(1, 1, 0, 0));
+    ASSERT_FALSE(HasFailure());
+    board->release(kB);
+    EXPECT_EQ(reader->log().at(0), "Selected mode 320 x 240");
+
+    // Waiting for a button sleeps rather than spins: well under half of one
+    // processor's time over two seconds.
+    const double before = reader->processorSeconds();
+    usleep(2000000);
+    EXPECT_LT(reader->processorSeconds() - before, 1.0);
+
+    for (const Press& press : presses) {
+        SCOPED_TRACE("after button " + std::to_string(press.button) + " to page " +
+                     std::to_string(press.position.page) + (press.picker ? " (picker)" : ""));
+        board->press(press.button, press.holdSeconds);
+        renders += press.renders;
+        position = press.position;
+        if (press.picker != nullptr) {
+            int digits[4];
+            for (int i = 0; i < 4; ++i)
+                digits[i] = press.picker[i] - '0';
+            shot = settle(renders, position, expected->picker(digits, press.cursor));
+            EXPECT_FALSE(
+                comparePictures(shot, expected->picker(digits, (press.cursor + 1) % 4)).agrees());
+        } else {
+            shot = settle(renders, position,
+                          expected->page(position.page, position.subsample, position.x, position.y));
+            EXPECT_FALSE(comparePictures(shot, expected->page(position.page, position.subsample,
+                                                              position.x, position.y, 0, 1))
+                             .agrees());
+            if (press.renders > 0) {
+                EXPECT_EQ(reader->lastRenderCommand(),
+                          expected->command(position.page, position.subsample, position.x,
+                                            position.y));
+            }
+        }
+        ASSERT_FALSE(HasFailure());
+    }
+
+    // Start quits: "quit" is the last line, the position stays as it was.
+    board->press(kStart);
+    expectLeftToMenu();
+    ASSERT_FALSE(reader->log().empty());
+    EXPECT_EQ(reader->log().back(), "quit");
+    EXPECT_EQ(reader->renderCount(), renders);
+    EXPECT_EQ(reader->savedPosition(), positionText(4, 2, 10, 0));
+}
+
+TEST_F(DeviceSessionTest, ALaterStartResumesAndAQuitSignalLeavesToTheMenu)
+{
+    writeFile(document.path + ".save", "3\n2\n999\n-5\n");
+    ASSERT_TRUE(reader->start());
+    // Page 3 at subsample 2 is 420 x 330: x clamped to 100, y to 0.
+    settle(1, {3, 2, 100, 0}, expected->page(3, 2, 100, 0));
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(reader->log().at(2), "document=" + document.path + ", pageCount=4, savedPageNo=3");
+
+    kill(reader->process.pid, SIGTERM);
+    expectLeftToMenu();
+    EXPECT_EQ(reader->log().back(), "Piping: " + expected->command(3, 2, 100, 0));
+    EXPECT_EQ(reader->savedPosition(), positionText(3, 2, 100, 0));
+}
+
+// Each missing or unfit device is an SDL failure: its line in the log, then
+// the menu. The log's first lines tell how far the start got.
+TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DeviceBoard&)> breakBoard;
+        std::vector<std::string> logStart; // each line's beginning
+    };
+    const std::string initFailed = "Could not initialize SDL: ";
+    const std::string modeFailed = "Could not set 320 x 240 x 16 video mode: ";
+    const Case cases[] = {
+        {"no framebuffer", [](DeviceBoard& b) { b.removeFramebuffer(); },
+         {initFailed + "Unable to open the framebuffer "}},
+        {"no register memory", [](DeviceBoard& b) { b.removeRegisterMemory(); },
+         {initFailed + "Unable to open the register memory "}},
+        {"a larger display", [](DeviceBoard& b) { b.setMode(640, 480, 16); },
+         {"Selected mode 320 x 240",
+          modeFailed + "The framebuffer shows 640 x 480 at 16 bits per pixel, not 320 x 240 at 16"}},
+        {"a display of another depth", [](DeviceBoard& b) { b.setMode(320, 240, 32); },
+         {"Selected mode 320 x 240",
+          modeFailed + "The framebuffer shows 320 x 240 at 32 bits per pixel, not 320 x 240 at 16"}},
+        // Without a device folder the test build has no devices at all: it
+        // never falls back on the PC's own.
+        {"no device folder", nullptr,
+         {initFailed + "Unable to open the framebuffer /nonexistent-device-folder/fb0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        layOutStageFrom(DEVICE_TEST_STAGE, scratch);
+        std::filesystem::create_directories(scratch / "devices");
+        DeviceBoard broken(scratch / "devices");
+        if (c.breakBoard)
+            c.breakBoard(broken);
+        std::filesystem::copy_file(source.path, scratch / "book.djvu");
+        reader = std::make_unique<DeviceReader>(DEVICE_TEST_STAGE, scratch.path,
+                                                c.breakBoard ? scratch / "devices" : "",
+                                                scratch / "book.djvu");
+        ASSERT_TRUE(reader->start());
+        expectLeftToMenu();
+        std::vector<std::string> log = reader->log();
+        ASSERT_EQ(log.size(), c.logStart.size()) << readFile(scratch / "log.txt");
+        for (size_t i = 0; i < log.size(); ++i)
+            EXPECT_EQ(log[i].substr(0, c.logStart[i].size()), c.logStart[i]);
+        EXPECT_EQ(reader->renderCount(), 0);
+        EXPECT_FALSE(fileExists(scratch / "book.djvu.save"));
+    }
+}
