@@ -322,8 +322,9 @@ int connectAsNobody(const std::string& socketPath)
         query.hasWindow = 1;
         query.width = 10;
         query.height = 10;
+        // The decoder may have closed the connection before the request is sent.
         if (send(link, &query, sizeof query, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof query))
-            _exit(30);
+            _exit(32);
         DecoderAnswer answer;
         _exit(recv(link, &answer, sizeof answer, MSG_WAITALL) > 0 ? 31 : 32);
     }
