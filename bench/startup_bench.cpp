@@ -250,7 +250,9 @@ RendererPeaks rendererPeaks(const std::string& document, int page, int subsample
     RendererPeaks peaks;
     for (int round = 0; round < benchRepeat; ++round) {
         for (auto* command : {&ours, &theirs}) {
-            ChildRun run = runChild(*command, "/dev/null", "bench-stderr.txt");
+            // The renderer decoding by itself, as one process: its decoder would
+            // hold the pages elsewhere.
+            ChildRun run = runChild(*command, "/dev/null", "bench-stderr.txt", {"DJVU320_DECODER=off"});
             if (!run.succeeded)
                 fail(commandText(*command) + ": " + run.description);
             (command == &ours ? peaks.renderer : peaks.ddjvu)

@@ -43,6 +43,7 @@ DecoderSettings DecoderSettings::fromEnvironment()
             settings.folder = "/tmp/djvu320-" + std::to_string(geteuid());
     }
     settings.idleSeconds = numberFrom("DJVU320_DECODER_IDLE", settings.idleSeconds, 1, 86400);
+    settings.aheadMilliseconds = numberFrom("DJVU320_DECODER_AHEAD_MS", settings.aheadMilliseconds, 0, 3600000);
     settings.answerMilliseconds =
         numberFrom("DJVU320_DECODER_WAIT_MS", settings.answerMilliseconds, 1, 3600000);
     settings.stallMilliseconds = numberFrom("DJVU320_DECODER_STALL_MS", 0, 0, 3600000);

@@ -12,17 +12,20 @@
 //                              (default: $XDG_RUNTIME_DIR/djvu320 when that
 //                              folder is sound, else /tmp/djvu320-<uid>)
 //   DJVU320_DECODER_IDLE=s     a decoder ends after s seconds without a request
+//   DJVU320_DECODER_AHEAD_MS=n idle n ms after an answer, the decoder decodes
+//                              the next page ahead (0: never)
 //   DJVU320_DECODER_WAIT_MS=n  the renderer waits at most n ms for an answer
 //   DJVU320_DECODER_STALL_MS=n the decoder waits n ms before each answer (for
 //                              fault tests)
 //   DJVU320_DECODER_TRACE=file the renderer appends "resident" or
 //                              "in-process: <why>" for every request
-//   DJVU320_DECODER_MARKS=1    the decoder marks each answer for the
-//                              instruction counter (a write to fd -1001)
+//   DJVU320_DECODER_MARKS=1    the decoder marks each request's start and
+//                              end for the instruction counter
 struct DecoderSettings {
     bool enabled = true;
     std::string folder;
     int idleSeconds = 300;
+    int aheadMilliseconds = 300;
     int answerMilliseconds = 20000;
     int stallMilliseconds = 0;
     std::string tracePath;

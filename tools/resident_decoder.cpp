@@ -22,8 +22,6 @@ namespace {
 
 // The decoder looks for ended readers this often.
 constexpr int kReaderCheckMilliseconds = 500;
-// Idle this long after an answer, it decodes the next page ahead.
-constexpr int kAheadDelayMilliseconds = 300;
 // While the library decodes ahead, the decoder looks this often whether it is done.
 constexpr int kAheadPollMilliseconds = 10;
 // A connected renderer has this long to send its request.
@@ -44,8 +42,10 @@ size_t heapInUse()
 }
 
 // Standard streams on /dev/null and every other inherited descriptor
-// closed, so the decoder holds no pipe of the reader's open.
-void detachDescriptors(int keep)
+// closed, so the decoder holds no pipe of the reader's open. The
+// instruction counter writes its marks to a descriptor of its own, which
+// stays open while marks are wanted.
+void detachDescriptors(int keep, bool marks)
 {
     int nothing = open("/dev/null", O_RDWR);
     if (nothing >= 0) {
@@ -55,6 +55,8 @@ void detachDescriptors(int keep)
         if (nothing > STDERR_FILENO)
             close(nothing);
     }
+    if (marks)
+        return;
     long limit = sysconf(_SC_OPEN_MAX);
     if (limit < 0 || limit > 4096)
         limit = 4096;
@@ -88,10 +90,14 @@ void lowerNewThreads(const std::vector<int>& before)
     }
 }
 
-void mark(bool wanted)
+// The instruction counter notes a write to fd -1000 - k as mark k; the
+// write itself fails. Mark 2 opens a request, mark 1 closes it.
+constexpr int kMarkRequestStart = 2;
+constexpr int kMarkRequestEnd = 1;
+
+void mark(bool wanted, int which)
 {
-    // The instruction counter notes a write to fd -1001; the write itself fails.
-    if (wanted && write(-1001, "", 0) < 0) {
+    if (wanted && write(-1000 - which, "", 0) < 0) {
     }
 }
 
@@ -147,7 +153,7 @@ ResidentDecoder::ResidentDecoder(const DecoderSetup& setup)
 
 void ResidentDecoder::runDetached(int readyDescriptor)
 {
-    detachDescriptors(readyDescriptor);
+    detachDescriptors(readyDescriptor, setup_.settings.marks);
     signal(SIGPIPE, SIG_IGN);
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
@@ -277,6 +283,7 @@ void ResidentDecoder::loop()
         if (client < 0)
             continue;
         keepFromChildren(client);
+        mark(setup_.settings.marks, kMarkRequestStart);
         serve(client);
         close(client);
     }
@@ -327,10 +334,11 @@ void ResidentDecoder::serve(int client)
     answer.byteCount = rows ? records_.size() : 0;
     if (sendAll(client, &answer, sizeof answer) && rows)
         sendAll(client, records_.data(), records_.size());
-    mark(setup_.settings.marks);
     keepWithinBudget();
+    mark(setup_.settings.marks, kMarkRequestEnd);
     lastRequest_ = monotonicMilliseconds();
-    aheadDue_ = lastRequest_ + kAheadDelayMilliseconds;
+    if (setup_.settings.aheadMilliseconds > 0)
+        aheadDue_ = lastRequest_ + setup_.settings.aheadMilliseconds;
 }
 
 // Only windows the in-process renderer would draw without a complaint are
