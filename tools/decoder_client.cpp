@@ -63,6 +63,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     }
 
     long long deadline = monotonicMilliseconds() + settings.answerMilliseconds;
+    ReaderProcess reader = ReaderProcess::ofThisProcess();
     int error = 0;
     int link = connectTo(socketPath, error);
     for (int attempt = 0; link < 0 && attempt < kStartAttempts; ++attempt) {
@@ -74,7 +75,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         setup.documentPath = request.path;
         setup.identity = document;
         setup.key = key;
-        setup.reader = ReaderProcess::ofThisProcess();
+        setup.reader = reader;
         setup.settings = settings;
         setup.toolPath = toolPath;
         if (!ResidentDecoder::start(setup))
@@ -101,7 +102,6 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     query.height = request.height;
     query.x = request.x;
     query.y = request.y;
-    ReaderProcess reader = ReaderProcess::ofThisProcess();
     query.readerPid = reader.pid;
     query.readerStart = reader.startTime;
     DecoderAnswer answer;
