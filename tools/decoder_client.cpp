@@ -28,7 +28,7 @@ int connectTo(const std::string& path, int& error)
         error = errno;
         return -1;
     }
-    keepFromChildren(descriptor);
+    DecoderLink::keepFromChildren(descriptor);
     if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
         return descriptor;
     error = errno;
@@ -56,13 +56,13 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     if (!preparePrivateFolder(settings.folder, why))
         return false;
     std::string key = documentKey(document);
-    std::string socketPath = decoderSocketPath(settings.folder, key);
+    std::string socketPath = DecoderLink::socketPath(settings.folder, key);
     if (socketPath.size() >= sizeof(sockaddr_un::sun_path)) {
         why = "the socket's path is too long";
         return false;
     }
 
-    long long deadline = monotonicMilliseconds() + settings.answerMilliseconds;
+    long long deadline = DecoderLink::now() + settings.answerMilliseconds;
     ReaderProcess reader = ReaderProcess::ofThisProcess();
     int error = 0;
     int link = connectTo(socketPath, error);
@@ -71,7 +71,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
             why = std::string("cannot reach the decoder: ") + strerror(error);
             return false;
         }
-        DecoderSetup setup;
+        ResidentDecoder::Setup setup;
         setup.documentPath = request.path;
         setup.identity = document;
         setup.key = key;
@@ -94,7 +94,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         why = "the decoder's socket belongs to another user";
         return false;
     }
-    DecoderQuery query;
+    DecoderLink::Query query;
     query.page = request.page;
     query.subsample = request.subsample;
     query.hasWindow = request.hasWindow;
@@ -104,21 +104,21 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     query.y = request.y;
     query.readerPid = reader.pid;
     query.readerStart = reader.startTime;
-    DecoderAnswer answer;
-    bool answered = sendAll(link, &query, sizeof query) && receiveAll(link, &answer, sizeof answer, deadline) &&
-                    answer.magic == kDecoderMagic;
+    DecoderLink::Answer answer;
+    bool answered = DecoderLink::sendAll(link, &query, sizeof query) && DecoderLink::receiveAll(link, &answer, sizeof answer, deadline) &&
+                    answer.magic == DecoderLink::kMagic;
     bool complete = false;
-    if (answered && answer.outcome == kAnswerRows && answer.byteCount <= kMaxResidentWindowBytes &&
+    if (answered && answer.outcome == DecoderLink::kRows && answer.byteCount <= kMaxResidentWindowBytes &&
         (!request.hasWindow || answer.byteCount == request.byteCount())) {
         records.resize(answer.byteCount);
-        complete = receiveAll(link, records.data(), records.size(), deadline);
+        complete = DecoderLink::receiveAll(link, records.data(), records.size(), deadline);
     }
     close(link);
     if (complete)
         return true;
-    if (answered && answer.outcome == kAnswerFallback)
+    if (answered && answer.outcome == DecoderLink::kFallback)
         why = "the decoder leaves this request to the renderer";
-    else if (monotonicMilliseconds() >= deadline)
+    else if (DecoderLink::now() >= deadline)
         why = "the decoder did not answer in time";
     else
         why = "the decoder ended mid-request";

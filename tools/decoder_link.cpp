@@ -5,32 +5,37 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
-std::string decoderSocketPath(const std::string& folder, const std::string& key)
+std::string DecoderLink::socketPath(const std::string& folder, const std::string& key)
 {
     return folder + "/" + key + ".sock";
 }
 
-std::string decoderLockPath(const std::string& folder, const std::string& key)
+std::string DecoderLink::lockPath(const std::string& folder, const std::string& key)
 {
     return folder + "/" + key + ".lock";
 }
 
-long long monotonicMilliseconds()
+long long DecoderLink::now()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    timespec clock;
+    if (clock_gettime(CLOCK_MONOTONIC, &clock) == 0)
+        return static_cast<long long>(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
+    // Linux 2.4 has no monotonic clock.
+    timeval day;
+    gettimeofday(&day, nullptr);
+    return static_cast<long long>(day.tv_sec) * 1000 + day.tv_usec / 1000;
 }
 
-bool receiveAll(int descriptor, void* bytes, size_t count, long long deadline)
+bool DecoderLink::receiveAll(int descriptor, void* bytes, size_t count, long long deadline)
 {
     auto* at = static_cast<unsigned char*>(bytes);
     while (count > 0) {
         int wait = -1;
         if (deadline >= 0) {
-            long long left = deadline - monotonicMilliseconds();
+            long long left = deadline - now();
             if (left <= 0)
                 return false;
             wait = static_cast<int>(left);
@@ -52,7 +57,7 @@ bool receiveAll(int descriptor, void* bytes, size_t count, long long deadline)
     return true;
 }
 
-bool sendAll(int descriptor, const void* bytes, size_t count)
+bool DecoderLink::sendAll(int descriptor, const void* bytes, size_t count)
 {
     auto* at = static_cast<const unsigned char*>(bytes);
     while (count > 0) {
@@ -67,7 +72,7 @@ bool sendAll(int descriptor, const void* bytes, size_t count)
     return true;
 }
 
-void keepFromChildren(int descriptor)
+void DecoderLink::keepFromChildren(int descriptor)
 {
     fcntl(descriptor, F_SETFD, FD_CLOEXEC);
 }

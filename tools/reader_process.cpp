@@ -7,7 +7,7 @@
 
 namespace {
 
-bool readProcessStat(int pid, ProcessStat& stat)
+bool readProcessStat(int pid, ReaderProcess::Stat& stat)
 {
     char name[64];
     snprintf(name, sizeof name, "/proc/%d/stat", pid);
@@ -17,12 +17,12 @@ bool readProcessStat(int pid, ProcessStat& stat)
     char line[1024];
     bool read = fgets(line, sizeof line, file) != nullptr;
     fclose(file);
-    return read && parseProcessStat(line, stat);
+    return read && ReaderProcess::parseStat(line, stat);
 }
 
 } // namespace
 
-bool parseProcessStat(const std::string& line, ProcessStat& stat)
+bool ReaderProcess::parseStat(const std::string& line, Stat& stat)
 {
     // The command may hold spaces and brackets itself: it ends at the last ')'.
     size_t open = line.find('(');
@@ -57,7 +57,7 @@ bool parseProcessStat(const std::string& line, ProcessStat& stat)
     return false;
 }
 
-bool isShellName(const std::string& command)
+bool ReaderProcess::isShell(const std::string& command)
 {
     for (const char* shell : {"sh", "dash", "bash", "ash", "busybox", "ksh", "mksh", "zsh"})
         if (command == shell)
@@ -68,14 +68,14 @@ bool isShellName(const std::string& command)
 ReaderProcess ReaderProcess::ofThisProcess()
 {
     ReaderProcess reader;
-    ProcessStat parent;
+    Stat parent;
     int parentPid = static_cast<int>(getppid());
     if (!readProcessStat(parentPid, parent))
         return reader;
     reader.pid = parentPid;
     reader.startTime = parent.startTime;
-    ProcessStat grandparent;
-    if (isShellName(parent.command) && parent.parent > 1 && readProcessStat(parent.parent, grandparent)) {
+    Stat grandparent;
+    if (isShell(parent.command) && parent.parent > 1 && readProcessStat(parent.parent, grandparent)) {
         reader.pid = parent.parent;
         reader.startTime = grandparent.startTime;
     }
@@ -84,7 +84,7 @@ ReaderProcess ReaderProcess::ofThisProcess()
 
 bool ReaderProcess::alive() const
 {
-    ProcessStat stat;
+    Stat stat;
     return pid > 0 && readProcessStat(pid, stat) && stat.startTime == startTime && stat.state != 'Z' &&
            stat.state != 'X';
 }

@@ -2,20 +2,17 @@
 
 #include <string>
 
-// What /proc/<pid>/stat says of a process, as Linux 2.4 already has it.
-struct ProcessStat {
-    std::string command; // the name between the brackets
-    char state = '?';
-    int parent = 0;
-    unsigned long long startTime = 0; // clock ticks after boot
-};
-
-// Parses the one line of /proc/<pid>/stat. Pure.
-bool parseProcessStat(const std::string& line, ProcessStat& stat);
-
 // The reader a renderer works for, told by process id and start time, so a
 // reused process id is not mistaken for it.
 struct ReaderProcess {
+    // What /proc/<pid>/stat says of a process, as Linux 2.4 already has it.
+    struct Stat {
+        std::string command; // the name between the brackets
+        char state = '?';
+        int parent = 0;
+        unsigned long long startTime = 0; // clock ticks after boot
+    };
+
     int pid = 0;
     unsigned long long startTime = 0;
 
@@ -24,7 +21,9 @@ struct ReaderProcess {
     static ReaderProcess ofThisProcess();
     // Still running (and not a zombie) with the same start time.
     bool alive() const;
-};
 
-// A shell's command name: sh, dash, bash, ash, busybox and the like.
-bool isShellName(const std::string& command);
+    // Parses the one line of /proc/<pid>/stat. Pure.
+    static bool parseStat(const std::string& line, Stat& stat);
+    // A shell's command name: sh, dash, bash, ash, busybox and the like.
+    static bool isShell(const std::string& command);
+};

@@ -109,13 +109,13 @@ bool sameDocument(const struct stat& a, const struct stat& b)
 
 } // namespace
 
-bool ResidentDecoder::start(const DecoderSetup& setup)
+bool ResidentDecoder::start(const Setup& setup)
 {
     int ready[2];
     if (pipe(ready) != 0)
         return false;
-    keepFromChildren(ready[0]);
-    keepFromChildren(ready[1]);
+    DecoderLink::keepFromChildren(ready[0]);
+    DecoderLink::keepFromChildren(ready[1]);
     pid_t first = fork();
     if (first < 0) {
         close(ready[0]);
@@ -137,17 +137,17 @@ bool ResidentDecoder::start(const DecoderSetup& setup)
     while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
     }
     // One byte once it listens; the end of the pipe when it gave up.
-    long long deadline = monotonicMilliseconds() + setup.settings.answerMilliseconds;
+    long long deadline = DecoderLink::now() + setup.settings.answerMilliseconds;
     char byte = 0;
-    bool listening = receiveAll(ready[0], &byte, 1, deadline);
+    bool listening = DecoderLink::receiveAll(ready[0], &byte, 1, deadline);
     close(ready[0]);
     return listening;
 }
 
-ResidentDecoder::ResidentDecoder(const DecoderSetup& setup)
+ResidentDecoder::ResidentDecoder(const Setup& setup)
     : setup_(setup),
-      socketPath_(decoderSocketPath(setup.settings.folder, setup.key)),
-      lockPath_(decoderLockPath(setup.settings.folder, setup.key))
+      socketPath_(DecoderLink::socketPath(setup.settings.folder, setup.key)),
+      lockPath_(DecoderLink::lockPath(setup.settings.folder, setup.key))
 {
 }
 
@@ -181,7 +181,7 @@ bool ResidentDecoder::takeLock()
         lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
         if (lock_ < 0)
             return false;
-        keepFromChildren(lock_);
+        DecoderLink::keepFromChildren(lock_);
         struct flock whole;
         memset(&whole, 0, sizeof whole);
         whole.l_type = F_WRLCK;
@@ -217,7 +217,7 @@ bool ResidentDecoder::listen()
     listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
     if (listener_ < 0)
         return false;
-    keepFromChildren(listener_);
+    DecoderLink::keepFromChildren(listener_);
     unlink(socketPath_.c_str());
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0)
         return false;
@@ -235,7 +235,7 @@ void ResidentDecoder::open()
     mallopt(M_ARENA_MAX, 1);
 #endif
     readers_.push_back(setup_.reader);
-    lastRequest_ = monotonicMilliseconds();
+    lastRequest_ = DecoderLink::now();
     lastReaderCheck_ = lastRequest_;
     session_ = std::make_unique<LibrarySession>(setup_.toolPath);
     rows_ = std::make_unique<WindowRows>();
@@ -257,7 +257,7 @@ void ResidentDecoder::loop()
     for (;;) {
         session_->handleMessages(false);
         settleAhead();
-        long long now = monotonicMilliseconds();
+        long long now = DecoderLink::now();
         if (now - lastReaderCheck_ >= kReaderCheckMilliseconds) {
             lastReaderCheck_ = now;
             if (readersGone())
@@ -282,7 +282,7 @@ void ResidentDecoder::loop()
         int client = accept(listener_, nullptr, nullptr);
         if (client < 0)
             continue;
-        keepFromChildren(client);
+        DecoderLink::keepFromChildren(client);
         mark(setup_.settings.marks, kMarkRequestStart);
         serve(client);
         close(client);
@@ -315,9 +315,9 @@ void ResidentDecoder::serve(int client)
         return;
     timeval patience = {5, 0};
     setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    DecoderQuery query;
-    if (!receiveAll(client, &query, sizeof query, monotonicMilliseconds() + kQueryMilliseconds) ||
-        query.magic != kDecoderMagic)
+    DecoderLink::Query query;
+    if (!DecoderLink::receiveAll(client, &query, sizeof query, DecoderLink::now() + kQueryMilliseconds) ||
+        query.magic != DecoderLink::kMagic)
         return;
     ReaderProcess reader{query.readerPid, query.readerStart};
     bool known = false;
@@ -328,15 +328,15 @@ void ResidentDecoder::serve(int client)
     if (setup_.settings.stallMilliseconds > 0)
         usleep(static_cast<useconds_t>(setup_.settings.stallMilliseconds) * 1000);
 
-    DecoderAnswer answer;
+    DecoderLink::Answer answer;
     bool rows = this->answer(query);
-    answer.outcome = rows ? kAnswerRows : kAnswerFallback;
+    answer.outcome = rows ? DecoderLink::kRows : DecoderLink::kFallback;
     answer.byteCount = rows ? records_.size() : 0;
-    if (sendAll(client, &answer, sizeof answer) && rows)
-        sendAll(client, records_.data(), records_.size());
+    if (DecoderLink::sendAll(client, &answer, sizeof answer) && rows)
+        DecoderLink::sendAll(client, records_.data(), records_.size());
     keepWithinBudget();
     mark(setup_.settings.marks, kMarkRequestEnd);
-    lastRequest_ = monotonicMilliseconds();
+    lastRequest_ = DecoderLink::now();
     if (setup_.settings.aheadMilliseconds > 0)
         aheadDue_ = lastRequest_ + setup_.settings.aheadMilliseconds;
 }
@@ -344,7 +344,7 @@ void ResidentDecoder::serve(int client)
 // Only windows the in-process renderer would draw without a complaint are
 // answered here; for anything else the renderer decodes itself, so its
 // messages and statuses stay its own.
-bool ResidentDecoder::answer(const DecoderQuery& query)
+bool ResidentDecoder::answer(const DecoderLink::Query& query)
 {
     if (!opened_ || query.page < 1 || query.page > pageCount_ || query.subsample < 1 ||
         query.subsample > kMaxRendererSubsample)

@@ -13,33 +13,35 @@
 #include "tools/reader_process.h"
 #include "tools/window_rows.h"
 
-// What a renderer hands the decoder it starts.
-struct DecoderSetup {
-    std::string documentPath; // as the renderer was given it
-    struct stat identity;     // of the document when the renderer looked
-    std::string key;          // documentKey(identity)
-    ReaderProcess reader;     // the reader that asked first
-    DecoderSettings settings;
-    const char* toolPath = nullptr;
-};
-
 // The resident decoder of one document: it opens the document once, keeps
 // the decoded pages of recent requests within kDecodedPageBudget and answers
-// window requests on its socket, one at a time. After a short idle time it
-// decodes the page the reader likely needs next (the one after a forward
-// move, before a backward one) in the library's decoding thread at the
-// lowest priority; a request meanwhile is served at once in its own
-// decoding thread. It ends after settings.idleSeconds without a request, or
-// within about half a second once every reader it served has ended.
+// window requests on its socket, one at a time. After
+// settings.aheadMilliseconds without a request it decodes the page the
+// reader likely needs next (the one after a forward move, before a backward
+// one) in the library's decoding thread at the lowest priority; a request
+// meanwhile is served at once in its own decoding thread. It ends after
+// settings.idleSeconds without a request, or within about half a second
+// once every reader it served has ended.
 //
 // It runs in the grandchild of a renderer, started before the renderer
 // starts the library (so no library thread is copied by fork), detached
 // from the renderer's session and descriptors.
 struct ResidentDecoder {
+    // What a renderer hands the decoder it starts.
+    struct Setup {
+        std::string documentPath; // as the renderer was given it
+        struct stat identity;     // of the document when the renderer looked
+        std::string key;          // documentKey(identity)
+        ReaderProcess reader;     // the reader that asked first
+        DecoderSettings settings;
+        const char* toolPath = nullptr;
+    };
+
     // Starts the decoder for `setup` as a detached process: two forks and
-    // setsid. Returns once it listens (or gave up: true then means it got
-    // as far as listening). The caller has not started the library.
-    static bool start(const DecoderSetup& setup);
+    // setsid. True once it listens; false when it could not start or gave
+    // way to another decoder of the same document. The caller has not
+    // started the library.
+    static bool start(const Setup& setup);
 
 private:
     struct HeldPage {
@@ -50,7 +52,7 @@ private:
         unsigned long lastUse = 0;
     };
 
-    DecoderSetup setup_;
+    Setup setup_;
     std::string socketPath_;
     std::string lockPath_;
     int listener_ = -1;
@@ -71,7 +73,7 @@ private:
     long long lastReaderCheck_ = 0;
     size_t heapBaseline_ = 0;
 
-    explicit ResidentDecoder(const DecoderSetup& setup);
+    explicit ResidentDecoder(const Setup& setup);
     [[noreturn]] void runDetached(int readyDescriptor);
     bool takeLock();
     bool listen();
@@ -79,7 +81,7 @@ private:
     [[noreturn]] void loop();
     [[noreturn]] void finish();
     void serve(int client);
-    bool answer(const DecoderQuery& query);
+    bool answer(const DecoderLink::Query& query);
     HeldPage* pageFor(int number);
     void settleAhead();
     void startAhead();

@@ -25,24 +25,24 @@ TEST(ProcessStat, ReadsStateParentAndStartTimeWhateverTheCommandHolds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        ProcessStat stat;
-        ASSERT_TRUE(parseProcessStat(c.line, stat));
+        ReaderProcess::Stat stat;
+        ASSERT_TRUE(ReaderProcess::parseStat(c.line, stat));
         EXPECT_EQ(stat.command, c.command);
         EXPECT_EQ(stat.state, c.state);
         EXPECT_EQ(stat.parent, c.parent);
         EXPECT_EQ(stat.startTime, c.start);
     }
-    ProcessStat stat;
+    ReaderProcess::Stat stat;
     for (const char* bad : {"", "12 sh S 1", "12 (sh) S 1 2 3", "12 (sh) S 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 x 0"})
-        EXPECT_FALSE(parseProcessStat(bad, stat)) << bad;
+        EXPECT_FALSE(ReaderProcess::parseStat(bad, stat)) << bad;
 }
 
 TEST(ProcessStat, ShellsAreKnownByName)
 {
     for (const char* shell : {"sh", "dash", "bash", "busybox"})
-        EXPECT_TRUE(isShellName(shell)) << shell;
+        EXPECT_TRUE(ReaderProcess::isShell(shell)) << shell;
     for (const char* other : {"djvu320", "shx", "qemu-arm", ""})
-        EXPECT_FALSE(isShellName(other)) << other;
+        EXPECT_FALSE(ReaderProcess::isShell(other)) << other;
 }
 
 TEST(DecoderFolder, OnlyADirectoryOfItsOwnerWithModeSevenHundred)

@@ -316,7 +316,7 @@ int connectAsNobody(const std::string& socketPath)
         strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
         if (connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             _exit(errno == EACCES ? 20 : 21);
-        DecoderQuery query;
+        DecoderLink::Query query;
         query.page = 1;
         query.subsample = 1;
         query.hasWindow = 1;
@@ -325,7 +325,7 @@ int connectAsNobody(const std::string& socketPath)
         // The decoder may have closed the connection before the request is sent.
         if (send(link, &query, sizeof query, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof query))
             _exit(32);
-        DecoderAnswer answer;
+        DecoderLink::Answer answer;
         _exit(recv(link, &answer, sizeof answer, MSG_WAITALL) > 0 ? 31 : 32);
     }
     int status = 0;
