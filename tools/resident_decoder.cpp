@@ -260,7 +260,7 @@ void ResidentDecoder::loop()
         long long now = DecoderLink::now();
         if (now - lastReaderCheck_ >= kReaderCheckMilliseconds) {
             lastReaderCheck_ = now;
-            if (readersGone())
+            if (readersGone() || documentReplaced())
                 finish();
         }
         if (now - lastRequest_ >= static_cast<long long>(setup_.settings.idleSeconds) * 1000)
@@ -297,6 +297,14 @@ void ResidentDecoder::finish()
     unlink(lockPath_.c_str());
     // No destructors: the library's threads may still be winding down.
     _exit(0);
+}
+
+// Renderers name decoders by the document's identity: once the file at the
+// path is another, no renderer will ask this decoder again.
+bool ResidentDecoder::documentReplaced() const
+{
+    struct stat now;
+    return stat(setup_.documentPath.c_str(), &now) != 0 || !sameDocument(now, setup_.identity);
 }
 
 bool ResidentDecoder::readersGone()

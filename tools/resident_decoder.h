@@ -21,7 +21,7 @@
 // one) in the library's decoding thread at the lowest priority; a request
 // meanwhile is served at once in its own decoding thread. It ends after
 // settings.idleSeconds without a request, or within about half a second
-// once every reader it served has ended.
+// once every reader it served has ended or the document has been replaced.
 //
 // It runs in the grandchild of a renderer, started before the renderer
 // starts the library (so no library thread is copied by fork), detached
@@ -88,4 +88,5 @@ private:
     void release(size_t index);
     void keepWithinBudget();
     bool readersGone();
+    bool documentReplaced() const;
 };

@@ -365,6 +365,8 @@ TEST_F(ResidentDecoderTest, ReplacedDocumentGetsADecoderOfItsOwn)
     std::vector<std::string> request = rendererArguments({1, 100, 67, 10, 10, 2}, shown);
     expectSameAsInProcess(request);
     std::string before = resident(request).output;
+    std::vector<int> first = decoderPids();
+    ASSERT_EQ(first.size(), 1u);
 
     // Replaced as an editor or a download would: a new file renamed over it.
     std::string turned = folder / "turned.djvu";
@@ -373,12 +375,19 @@ TEST_F(ResidentDecoderTest, ReplacedDocumentGetsADecoderOfItsOwn)
     ASSERT_EQ(rename(turned.c_str(), shown.c_str()), 0);
     expectSameAsInProcess(request);
     EXPECT_FALSE(resident(request).output == before);
+    // The first decoder, whose document is gone, ends by itself.
+    EXPECT_TRUE(waitUntilGone(first[0], 2000));
+    std::vector<int> second = decoderPids();
+    ASSERT_EQ(second.size(), 1u);
     // Rewritten in place, with other pages.
     writeFile(shown, readFile(book));
     expectSameAsInProcess(rendererArguments({4, 52, 37, 0, 0, 3}, shown));
+    EXPECT_TRUE(waitUntilGone(second[0], 2000));
     std::vector<std::string> lines = trace();
+    EXPECT_EQ(lines.size(), 5u);
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 3u);
+    EXPECT_EQ(decoderPids().size(), 1u);
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
 }
 
 TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
