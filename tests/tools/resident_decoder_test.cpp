@@ -25,6 +25,7 @@
 #include "tests/tools/djvu_fixtures.h"
 #include "tests/tools/window_request.h"
 #include "tools/decoder_link.h"
+#include "tools/decoder_settings.h"
 
 namespace {
 
@@ -299,6 +300,28 @@ TEST_F(ResidentDecoderTest, FolderOfWrongKindModeOrOwnerIsRefused)
         EXPECT_EQ(filesEndingIn(place, ".sock").size(), 0u);
         EXPECT_EQ(filesEndingIn(folder / "good", ".sock").size(), 0u);
     }
+}
+
+TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({3, 160, 120, 0, 0, 4}, book);
+    struct stat identity;
+    ASSERT_EQ(stat(book.c_str(), &identity), 0);
+    // A directory where the decoder's lock file would go: it cannot start.
+    std::filesystem::create_directories(DecoderLink::lockPath(decoders, documentKey(identity)));
+    chmod(decoders.c_str(), 0700);
+    expectSameAsInProcess(request);
+    // A folder so deep that no socket's name fits.
+    std::string deep = folder.path;
+    while (deep.size() < 120)
+        deep += "/deeper";
+    std::filesystem::create_directories(deep);
+    chmod(deep.c_str(), 0700);
+    expectSameAsInProcess(request, {"DJVU320_DECODER_DIR=" + deep});
+    EXPECT_EQ(trace(), (std::vector<std::string>{"in-process: no decoder started",
+                                                 "in-process: the socket's path is too long"}));
+    EXPECT_EQ(decoderPids().size(), 0u);
 }
 
 // What a client of another user gets, in a child that has become nobody:
