@@ -428,26 +428,63 @@ TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
                                   document);
             expected.push_back({arguments, inProcess(arguments).output});
         }
-    // Four readers: two on each document, all starting at the same moment.
-    std::vector<int> wrong(4, 0);
-    std::vector<std::thread> readers;
-    for (int reader = 0; reader < 4; ++reader)
-        readers.emplace_back([&, reader] {
-            for (int round = 0; round < 3; ++round)
+    // Four reader processes, two on each document, starting at the same
+    // moment. Readers 0 and 1 ask once round and end; readers 2 and 3 ask
+    // three rounds, then once more after 0 and 1 have ended.
+    int gate[2], release[2];
+    ASSERT_EQ(pipe(gate), 0);
+    ASSERT_EQ(pipe(release), 0);
+    std::vector<pid_t> readers;
+    for (int reader = 0; reader < 4; ++reader) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(gate[1]);
+            close(release[1]);
+            char byte;
+            if (read(gate[0], &byte, 1) != 0)
+                _exit(100);
+            int wrong = 0;
+            auto round = [&] {
                 for (size_t i = 0; i < 4; ++i) {
                     const auto& [arguments, bytes] = expected[(reader % 2) * 4 + (i + reader) % 4];
                     ChildResult result = resident(arguments);
-                    wrong[reader] += result.exitStatus != 0 || result.output != bytes;
+                    wrong += result.exitStatus != 0 || result.output != bytes;
                 }
-        });
-    for (std::thread& reader : readers)
-        reader.join();
-    EXPECT_EQ(wrong, std::vector<int>(4, 0));
-    // One decoder a document.
+            };
+            for (int rounds = reader < 2 ? 1 : 3; rounds > 0; --rounds)
+                round();
+            if (reader >= 2) {
+                if (read(release[0], &byte, 1) != 0)
+                    _exit(101);
+                round();
+            }
+            _exit(wrong);
+        }
+        readers.push_back(child);
+    }
+    close(gate[0]);
+    close(release[0]);
+    close(gate[1]);
+    auto ended = [](pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(ended(readers[0]), 0);
+    EXPECT_EQ(ended(readers[1]), 0);
+    // One decoder a document, still there for the readers left.
     EXPECT_EQ(decoderPids().size(), 2u);
+    close(release[1]);
+    EXPECT_EQ(ended(readers[2]), 0);
+    EXPECT_EQ(ended(readers[3]), 0);
     std::vector<std::string> lines = trace();
-    EXPECT_EQ(lines.size(), 48u);
+    EXPECT_EQ(lines.size(), 40u);
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
+    // With every reader gone, both decoders end.
+    for (int waited = 0; waited < 2000 && !decoderPids().empty(); waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(decoderPids().size(), 0u);
 }
 
 } // namespace
