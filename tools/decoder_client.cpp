@@ -63,7 +63,12 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     }
 
     long long deadline = DecoderLink::now() + settings.answerMilliseconds;
+    // A decoder must be able to tell when its reader has gone.
     ReaderProcess reader = ReaderProcess::ofThisProcess();
+    if (reader.pid <= 0) {
+        why = "no reader to watch";
+        return false;
+    }
     int error = 0;
     int link = connectTo(socketPath, error);
     for (int attempt = 0; link < 0 && attempt < kStartAttempts; ++attempt) {
