@@ -242,14 +242,16 @@ TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
     std::vector<std::string> request = rendererArguments({2, 320, 240, 40, 300, 1}, book);
     std::string expected = inProcess(request).output;
     ASSERT_EQ(expected.size(), 3u * 320 * 240);
-    const std::vector<std::string> stalling = {"DJVU320_DECODER_STALL_MS=1500"};
+    // Long enough for the request to be with the decoder when it is killed,
+    // even under the emulator on a busy machine.
+    const std::vector<std::string> stalling = {"DJVU320_DECODER_STALL_MS=3000"};
     EXPECT_TRUE(resident(request, stalling).output == expected);
     std::vector<int> pids = decoderPids();
     ASSERT_EQ(pids.size(), 1u);
 
     ChildResult during;
     std::thread asking([&] { during = resident(request, stalling); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pids[0], SIGKILL);
     asking.join();
     EXPECT_EQ(during.exitStatus, 0) << during.errors;
@@ -268,8 +270,11 @@ TEST_F(ResidentDecoderTest, LateAnswerGivesTheSameBytesByFallback)
 {
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({4, 157, 111, 0, 0, 1}, book);
-    expectSameAsInProcess(request, {"DJVU320_DECODER_STALL_MS=3000", "DJVU320_DECODER_WAIT_MS=300"});
-    EXPECT_EQ(trace(), std::vector<std::string>{"in-process: the decoder did not answer in time"});
+    // The decoder, once running, takes a second for every answer.
+    const std::string stalling = "DJVU320_DECODER_STALL_MS=1000";
+    expectSameAsInProcess(request, {stalling});
+    expectSameAsInProcess(request, {stalling, "DJVU320_DECODER_WAIT_MS=300"});
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder did not answer in time"}));
 }
 
 TEST_F(ResidentDecoderTest, FolderOfWrongKindModeOrOwnerIsRefused)
