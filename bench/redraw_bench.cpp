@@ -31,7 +31,7 @@
 #include "bench/table_row.h"
 #include "display/screen.h"
 #include "document/document.h"
-#include "document/segment_window.h"
+#include "document/render_request.h"
 #include "document/shell_word.h"
 #include "viewer/page_picker.h"
 #include "viewer/page_view.h"
@@ -147,35 +147,21 @@ const RedrawCase kRedrawCases[] = {
     {"zoom step (volume key)", false, RedrawCase::Zoom},
 };
 
-// The renderer's window for what the view shows now, as renderSegment asks for it.
-struct ShownWindow {
-    int32_t page;
-    int32_t subsample;
-    int32_t xOffset;
-    SegmentWindow window;
-
-    std::string segmentWord() const
-    {
-        return "-segment=" + std::to_string(window.width) + "x" + std::to_string(window.rows) +
-               "+" + std::to_string(xOffset) + "+" + std::to_string(window.bottomOffset);
-    }
-    std::string tinySegmentWord() const
-    {
-        return "-segment=1x1+" + std::to_string(xOffset) + "+" +
-               std::to_string(window.bottomOffset);
-    }
-};
-
-ShownWindow shownWindow()
+// The renderer's request for what the view shows now, as renderSegment makes it.
+RenderRequest shownWindow()
 {
-    ShownWindow shown;
-    shown.page = g_view->page;
-    shown.subsample = g_view->subsample;
-    shown.xOffset = g_view->xOffset;
-    shown.window = segmentWindow(g_document->pageWidth(), g_document->pageHeight(),
-                                 g_view->subsample, g_view->screenWidth, g_view->screenHeight,
-                                 g_view->yOffset);
-    return shown;
+    return RenderRequest::forView(benchDocumentPath, g_view->page, g_view->subsample,
+                                  g_document->pageWidth(), g_document->pageHeight(),
+                                  g_view->screenWidth, g_view->screenHeight, g_view->xOffset,
+                                  g_view->yOffset);
+}
+
+// The same window of one pixel: the page opened and decoded, next to nothing rendered.
+RenderRequest onePixel(RenderRequest request)
+{
+    request.width = 1;
+    request.height = 1;
+    return request;
 }
 
 ChildRun runOrFail(const std::vector<std::string>& argv)
@@ -186,25 +172,22 @@ ChildRun runOrFail(const std::vector<std::string>& argv)
     return run;
 }
 
-std::vector<std::string> ddjvuCommand(const ShownWindow& shown)
+// DjVuLibre's ddjvu on the same window: the same options, PPM into a file.
+std::vector<std::string> ddjvuCommand(const RenderRequest& shown)
 {
-    return {"ddjvu",
-            "-format=ppm",
-            "-page=" + std::to_string(shown.page),
-            shown.segmentWord(),
-            "-subsample=" + std::to_string(shown.subsample),
-            benchDocumentPath,
-            "ddjvu-window.ppm"};
+    std::vector<std::string> command = {"ddjvu", "-format=ppm"};
+    std::vector<std::string> words = shown.arguments();
+    command.insert(command.end(), words.begin() + 1, words.end());
+    command.push_back("ddjvu-window.ppm");
+    return command;
 }
 
-std::vector<std::string> rendererCommand(const ShownWindow& shown, const std::string& segmentWord)
+std::vector<std::string> rendererCommand(const RenderRequest& request)
 {
-    return {".tools/ddjvu",
-            "-format=gp2x",
-            "-page=" + std::to_string(shown.page),
-            segmentWord,
-            "-subsample=" + std::to_string(shown.subsample),
-            benchDocumentPath};
+    std::vector<std::string> command = {kRendererProgram};
+    std::vector<std::string> words = request.arguments();
+    command.insert(command.end(), words.begin(), words.end());
+    return command;
 }
 
 std::string caseLabel(int32_t subsample, const std::string& what)
@@ -358,15 +341,13 @@ void breakDown(int32_t subsample)
 {
     placeView(subsample, startingY(subsample));
     pressButton(kDown);
-    const ShownWindow shown = shownWindow();
-    const int32_t rows = shown.window.rows;
-    const int32_t pitch = shown.window.pitch;
-    const std::string renderer =
-        shellCommand(rendererCommand(shown, shown.segmentWord()));
-    const std::string rendererOnPixel =
-        shellCommand(rendererCommand(shown, shown.tinySegmentWord()));
+    const RenderRequest shown = shownWindow();
+    const int32_t rows = shown.height;
+    const int32_t pitch = static_cast<int32_t>(shown.pitch());
+    const std::string renderer = shellCommand(rendererCommand(shown));
+    const std::string rendererOnPixel = shellCommand(rendererCommand(onePixel(shown)));
     const std::string rendererStarts =
-        shellCommand({".tools/ddjvu", "-format=gp2x", "-segment=1x1+0+0", benchTinyDocument});
+        shellCommand(rendererCommand(RenderRequest{1, 1, true, 1, 1, 0, 0, benchTinyDocument}));
 
     // Twice the rounds: each is cheap, and differences of small steps
     // need every bit of help against the noise.

@@ -27,7 +27,7 @@
 #include "bench/child_run.h"
 #include "bench/samples.h"
 #include "bench/table_row.h"
-#include "document/segment_window.h"
+#include "document/render_request.h"
 
 namespace {
 
@@ -239,20 +239,20 @@ struct RendererPeaks {
 RendererPeaks rendererPeaks(const std::string& document, int page, int subsample)
 {
     auto [width, height, x, y] = middleWindow(document, page, subsample);
-    SegmentWindow window = segmentWindow(width, height, subsample, 320, 240, y);
-    std::string segment = "-segment=" + std::to_string(window.width) + "x" +
-                          std::to_string(window.rows) + "+" + std::to_string(x) + "+" +
-                          std::to_string(window.bottomOffset);
-    std::vector<std::string> ours = {".tools/ddjvu", "-format=gp2x",
-                                     "-page=" + std::to_string(page), segment,
-                                     "-subsample=" + std::to_string(subsample), document};
-    std::vector<std::string> theirs = {"ddjvu", "-format=ppm", "-page=" + std::to_string(page),
-                                       segment, "-subsample=" + std::to_string(subsample),
-                                       document, "ddjvu-window.ppm"};
+    RenderRequest request =
+        RenderRequest::forView(document.c_str(), page, subsample, width, height, 320, 240, x, y);
+    std::vector<std::string> words = request.arguments();
+    std::vector<std::string> ours = {kRendererProgram};
+    ours.insert(ours.end(), words.begin(), words.end());
+    std::vector<std::string> theirs = {"ddjvu", "-format=ppm"};
+    theirs.insert(theirs.end(), words.begin() + 1, words.end());
+    theirs.push_back("ddjvu-window.ppm");
     RendererPeaks peaks;
     for (int round = 0; round < benchRepeat; ++round) {
         for (auto* command : {&ours, &theirs}) {
-            ChildRun run = runChild(*command, "/dev/null", "bench-stderr.txt");
+            // The renderer decoding by itself, as one process: its decoder would
+            // hold the pages elsewhere.
+            ChildRun run = runChild(*command, "/dev/null", "bench-stderr.txt", {"DJVU320_DECODER=off"});
             if (!run.succeeded)
                 fail(commandText(*command) + ": " + run.description);
             (command == &ours ? peaks.renderer : peaks.ddjvu)

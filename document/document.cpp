@@ -9,7 +9,7 @@
 #include "app/app_context.h"
 #include "app/messages.h"
 #include "document/position_file.h"
-#include "document/segment_window.h"
+#include "document/render_request.h"
 #include "document/shell_word.h"
 #include "document/structure_dump.h"
 
@@ -18,9 +18,9 @@ Document::Document(const char* path) : pageCount_(0)
     if (!isRegularFile(path))
         g_app->leaveWith<kCouldNotFindFile>(path);
     this->path = path;
-    redMask = 0xF800;
-    greenMask = 0x07E0;
-    blueMask = 0x001F;
+    redMask = kRecordRedMask;
+    greenMask = kRecordGreenMask;
+    blueMask = kRecordBlueMask;
     currentIndex = 0;
     dumpPath = g_app->formatText("%s.dump", path);
     savePath = g_app->formatText("%s.save", path);
@@ -103,22 +103,14 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
                                      int32_t maxHeight, int32_t xOffset, int32_t yOffset)
 {
     currentIndex = page - 1;
-    SegmentWindow window =
-        segmentWindow(pageWidth(), pageHeight(), subsample, maxWidth, maxHeight, yOffset);
+    RenderRequest request = RenderRequest::forView(path, page, subsample, pageWidth(), pageHeight(),
+                                                   maxWidth, maxHeight, xOffset, yOffset);
 
-    auto* buffer = static_cast<uint8_t*>(
-        malloc(static_cast<size_t>(window.pitch) * static_cast<size_t>(window.rows)));
+    auto* buffer = static_cast<uint8_t*>(malloc(request.byteCount()));
     if (buffer == nullptr)
         g_app->leaveWith<kUnableToAllocateSegment>();
 
-    std::string quotedPath = quoteForShell(path);
-    char* command = g_app->formatText(
-        ".tools/ddjvu -format=gp2x -page=%d -segment=%dx%d+%d+%d -subsample=%d %s",
-        static_cast<int>(page), static_cast<int>(window.width), static_cast<int>(window.rows),
-        static_cast<int>(xOffset), static_cast<int>(window.bottomOffset),
-        static_cast<int>(subsample), quotedPath.c_str());
-    FILE* stream = openPipe(command);
-    free(command);
+    FILE* stream = openPipe(request.commandLine().c_str());
 
     // SDL turns SIGINT and SIGTERM into a quit event; arriving during the read
     // they would cut it short and the quit would be logged as a failed
@@ -128,14 +120,14 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
     sigaddset(&quitSignals, SIGINT);
     sigaddset(&quitSignals, SIGTERM);
     sigprocmask(SIG_BLOCK, &quitSignals, &previous);
-    size_t rowsRead = fread(buffer, static_cast<size_t>(window.pitch),
-                            static_cast<size_t>(window.rows), stream);
+    size_t rowsRead = fread(buffer, request.pitch(), static_cast<size_t>(request.height), stream);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (rowsRead != static_cast<size_t>(window.rows))
+    if (rowsRead != static_cast<size_t>(request.height))
         g_app->leaveWith<kFailedToReadSegment>();
 
-    auto* segment = new PageSegment(buffer, window.rows, window.width, window.pitch, redMask,
-                                    greenMask, blueMask, 0);
+    auto* segment = new PageSegment(buffer, request.height, request.width,
+                                    static_cast<int32_t>(request.pitch()), redMask, greenMask,
+                                    blueMask, 0);
     closePipe(stream);
     return segment;
 }

@@ -15,6 +15,10 @@
 // standard error, exit 2; the viewer, which has already saved this page as
 // the reading position, then shows a blank page instead of locking the
 // reader out of the document.
+//
+// Each redraw of a document is first asked of that document's resident
+// decoder (tools/resident_decoder.h), which keeps decoded pages between
+// redraws; whatever it cannot answer the tool decodes itself, as here.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -23,10 +27,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "document/render_request.h"
+#include "tools/decoder_client.h"
 #include "tools/library_session.h"
 #include "tools/message_text.h"
-#include "tools/render_options.h"
-#include "tools/window_placement.h"
+#include "tools/window_rows.h"
 
 namespace {
 
@@ -54,83 +59,72 @@ void writeAll(const unsigned char* bytes, size_t count)
     }
 }
 
-// White pixels, then the zero bytes that end every record.
-void fillWhite(unsigned char* records, int rows, int width)
+[[noreturn]] void renderInProcess(const RenderRequest& request, const char* toolPath)
 {
-    size_t pitch = 3 * static_cast<size_t>(width);
-    for (int row = 0; row < rows; ++row) {
-        unsigned char* record = records + row * pitch;
-        memset(record, 0xFF, 2 * static_cast<size_t>(width));
-        memset(record + 2 * static_cast<size_t>(width), 0, width);
+    const char* path = request.path.c_str();
+    LibrarySession session(toolPath);
+    std::string reason;
+    if (!session.open(path, reason))
+        die(std::string("cannot open '") + path + "': " + reason);
+    int pageCount = ddjvu_document_get_pagenum(session.document);
+    if (request.page > pageCount)
+        die("page " + std::to_string(request.page) + " is not in '" + path + "', which has " +
+            std::to_string(pageCount) + (pageCount == 1 ? " page" : " pages"));
+
+    ddjvu_page_t* page = ddjvu_page_create_by_pageno(session.document, request.page - 1);
+    if (page == nullptr)
+        die("the DjVu library cannot make page " + std::to_string(request.page));
+    bool decoded = session.decodePage(page);
+    int fullWidth = decoded ? ddjvu_page_get_width(page) : 0;
+    int fullHeight = decoded ? ddjvu_page_get_height(page) : 0;
+
+    PixelRect window{request.x, request.y, request.width, request.height};
+    if (!request.hasWindow) {
+        if (!decoded)
+            die("page " + std::to_string(request.page) + " cannot be decoded (" + session.firstError +
+                ") and without -segment its size is unknown");
+        window = PixelRect{0, 0, fullWidth / request.subsample, fullHeight / request.subsample};
+        if (window.width == 0 || window.height == 0)
+            die("page " + std::to_string(request.page) + " is smaller than the subsample");
     }
+    if (!decoded)
+        fprintf(stderr, "ddjvu: %s\n",
+                singleLine("page " + std::to_string(request.page) + " of '" + path + "' cannot be decoded (" +
+                           session.firstError + "); it is delivered white")
+                    .c_str());
+
+    WindowRows rows;
+    size_t pitch = WindowRows::pitch(window.width);
+    int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / pitch));
+    if (bandRows > window.height)
+        bandRows = window.height;
+    std::vector<unsigned char> band(pitch * bandRows);
+    for (int bandTop = 0; bandTop < window.height; bandTop += bandRows) {
+        int height = std::min(bandRows, window.height - bandTop);
+        PixelRect bandWindow{window.x, window.y + window.height - bandTop - height, window.width, height};
+        rows.render(page, decoded, fullWidth, fullHeight, request.subsample, bandWindow, band.data());
+        writeAll(band.data(), pitch * height);
+    }
+    endTool(decoded ? 0 : 2);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    RenderOptions options;
-    std::string complaint = parseRenderOptions(argc, argv, options);
+    RenderRequest request;
+    std::string complaint = RenderRequest::parse(argc, argv, request);
     if (!complaint.empty())
         die(complaint);
 
-    LibrarySession session(argv[0]);
-    std::string reason;
-    if (!session.open(options.path, reason))
-        die(std::string("cannot open '") + options.path + "': " + reason);
-    int pageCount = ddjvu_document_get_pagenum(session.document);
-    if (options.page > pageCount)
-        die("page " + std::to_string(options.page) + " is not in '" + options.path + "', which has " +
-            std::to_string(pageCount) + (pageCount == 1 ? " page" : " pages"));
-
-    ddjvu_page_t* page = ddjvu_page_create_by_pageno(session.document, options.page - 1);
-    if (page == nullptr)
-        die("the DjVu library cannot make page " + std::to_string(options.page));
-    bool decoded = session.decodePage(page);
-    int fullWidth = decoded ? ddjvu_page_get_width(page) : 0;
-    int fullHeight = decoded ? ddjvu_page_get_height(page) : 0;
-
-    PixelRect window{options.segmentX, options.segmentY, options.segmentWidth, options.segmentHeight};
-    if (!options.hasSegment) {
-        if (!decoded)
-            die("page " + std::to_string(options.page) + " cannot be decoded (" + session.firstError +
-                ") and without -segment its size is unknown");
-        window = PixelRect{0, 0, fullWidth / options.subsample, fullHeight / options.subsample};
-        if (window.width == 0 || window.height == 0)
-            die("page " + std::to_string(options.page) + " is smaller than the subsample");
+    // Before the library starts here: the first request forks the decoder.
+    DecoderClient client{DecoderSettings::fromEnvironment(), ""};
+    std::vector<unsigned char> records;
+    if (client.fetch(request, argv[0], records)) {
+        client.trace("resident");
+        writeAll(records.data(), records.size());
+        endTool(0);
     }
-    if (!decoded)
-        fprintf(stderr, "ddjvu: %s\n",
-                singleLine("page " + std::to_string(options.page) + " of '" + options.path +
-                           "' cannot be decoded (" + session.firstError + "); it is delivered white")
-                    .c_str());
-
-    unsigned int masks[3] = {0xF800, 0x07E0, 0x001F};
-    ddjvu_format_t* format = ddjvu_format_create(DDJVU_FORMAT_RGBMASK16, 3, masks);
-    ddjvu_format_set_row_order(format, 1);
-    ddjvu_format_set_ditherbits(format, 24);
-
-    size_t pitch = 3 * static_cast<size_t>(window.width);
-    int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / pitch));
-    if (bandRows > window.height)
-        bandRows = window.height;
-    std::vector<unsigned char> band(pitch * bandRows);
-    for (int bandTop = 0; bandTop < window.height; bandTop += bandRows) {
-        int rows = std::min(bandRows, window.height - bandTop);
-        PixelRect bandWindow{window.x, window.y + window.height - bandTop - rows, window.width, rows};
-        fillWhite(band.data(), rows, window.width);
-        WindowPlacement placement = placeWindow(fullWidth, fullHeight, options.subsample, bandWindow);
-        if (decoded && placement.showsPage) {
-            ddjvu_rect_t pageRect{0, 0, static_cast<unsigned>(placement.renderWidth),
-                                  static_cast<unsigned>(placement.renderHeight)};
-            ddjvu_rect_t partRect{placement.part.x, placement.part.y, static_cast<unsigned>(placement.part.width),
-                                  static_cast<unsigned>(placement.part.height)};
-            unsigned char* target = band.data() + placement.partRow * pitch + 2 * static_cast<size_t>(placement.partColumn);
-            // False for a page without image data: it stays white.
-            ddjvu_page_render(page, DDJVU_RENDER_COLOR, &pageRect, &partRect, format, pitch,
-                              reinterpret_cast<char*>(target));
-        }
-        writeAll(band.data(), pitch * rows);
-    }
-    endTool(decoded ? 0 : 2);
+    client.trace("in-process: " + client.why);
+    renderInProcess(request, argv[0]);
 }

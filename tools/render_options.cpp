@@ -44,7 +44,7 @@ bool applyPage(const char* value, RenderOptions& options)
 
 bool applySubsample(const char* value, RenderOptions& options)
 {
-    return readWholeNumber(value, 1, kMaxSubsample, options.subsample);
+    return readWholeNumber(value, 1, kMaxRendererSubsample, options.subsample);
 }
 
 // WxH+X+Y, every number plain decimal; an empty window is no window.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "document/render_request.h"
+
 // What the renderer is asked for on its command line:
 //
 //     ddjvu [-format=gp2x] [-page=P] [-segment=WxH+X+Y] [-subsample=S] <path>
@@ -23,8 +25,6 @@ struct RenderOptions {
 // Largest width, height or offset a window may have: DjVu pages are at most
 // 65535 pixels on a side, so nothing beyond that can be on a page.
 constexpr int kMaxWindowCoordinate = 65535;
-// Up to here DjVuLibre reduces by whole pixels; beyond it would resample.
-constexpr int kMaxSubsample = 15;
 
 // Parses argv[1..argc-1] into `options`. Returns an empty string on success,
 // otherwise the one-line complaint for standard error (without a newline).

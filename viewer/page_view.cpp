@@ -4,11 +4,11 @@
 
 #include "app/app_context.h"
 #include "document/document.h"
+#include "document/render_request.h"
 
 namespace {
 // kShowPrevious starts this far down; the clamp brings it to the page's bottom.
 constexpr int32_t kBottomOfPage = 99999;
-constexpr int32_t kMaxSubsample = 12;
 } // namespace
 
 void resolveShowTarget(int32_t target, int32_t* page, int32_t* yOffset)
@@ -64,7 +64,7 @@ int32_t PageView::clampSubsample(int32_t s) const
 {
     if (s <= 0)
         return 1;
-    return std::min(s, kMaxSubsample);
+    return std::min<int32_t>(s, kMaxViewerSubsample);
 }
 
 int32_t PageView::clampX(int32_t x) const

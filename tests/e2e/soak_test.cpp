@@ -3,12 +3,19 @@
 // bursts the viewer must have done exactly what the reader's rules say (the
 // reading position and the number of renders), hold no more memory or
 // descriptors than after warming up, and leave no renderer process behind.
+// The renderer's resident decoder, in a folder of the test's own, must
+// serve every render as one process whose memory and descriptors stay flat
+// too, and end with the viewer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "tests/e2e/expected_screen.h"
 #include "tests/e2e/reader_model.h"
@@ -88,6 +95,17 @@ int openDescriptors(pid_t pid)
     return count;
 }
 
+// The resident decoder in `folder`: the process id its lock file names.
+pid_t decoderIn(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".lock")
+            return static_cast<pid_t>(std::atoi(readFile(entry.path().string()).c_str()));
+    }
+    return 0;
+}
+
 std::string describeChildren(pid_t pid)
 {
     std::string text;
@@ -118,7 +136,12 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
     const char* sanitizerOptions = getenv("ASAN_OPTIONS");
     const std::string withoutQuarantine = std::string(sanitizerOptions ? sanitizerOptions : "") +
                                           ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
-    ViewerWindow viewer(server, dir.path, document.path, {{"ASAN_OPTIONS", withoutQuarantine}});
+    const std::string decoders = dir / "decoders";
+    const std::string decoderTrace = dir / "decoder-trace.txt";
+    ViewerWindow viewer(server, dir.path, document.path,
+                        {{"ASAN_OPTIONS", withoutQuarantine},
+                         {"DJVU320_DECODER_DIR", decoders},
+                         {"DJVU320_DECODER_TRACE", decoderTrace}});
     ASSERT_TRUE(viewer.start()) << viewer.error;
     ReaderModel model(kPages);
     model.start();
@@ -140,8 +163,9 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
     };
 
     std::mt19937 random(20240611);
-    long baseRss = 0, baseHwm = 0;
-    int baseDescriptors = 0;
+    long baseRss = 0, baseHwm = 0, decoderBaseRss = 0;
+    int baseDescriptors = 0, decoderBaseDescriptors = 0;
+    pid_t decoder = 0;
     int sent = 0;
     for (int burst = 0; sent < kPresses; ++burst) {
         const bool over =
@@ -157,8 +181,15 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
             baseDescriptors = openDescriptors(pid);
             ASSERT_GT(baseRss, 0);
             ASSERT_GT(baseDescriptors, 0);
+            decoder = decoderIn(decoders);
+            ASSERT_GT(decoder, 0);
+            decoderBaseRss = statusKiB(decoder, "VmRSS");
+            decoderBaseDescriptors = openDescriptors(decoder);
+            ASSERT_GT(decoderBaseRss, 0);
         } else if (burst > kWarmUpBursts) {
             ASSERT_EQ(openDescriptors(pid), baseDescriptors) << "after " << sent << " presses";
+            ASSERT_EQ(decoderIn(decoders), decoder) << "after " << sent << " presses";
+            ASSERT_EQ(openDescriptors(decoder), decoderBaseDescriptors) << "after " << sent << " presses";
         }
 
         std::vector<std::string> keys;
@@ -183,6 +214,15 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
     EXPECT_LE(rss, baseRss + kMemorySlackKiB) << "resident memory grew from " << baseRss << " KiB";
     EXPECT_LE(hwm, baseHwm + kMemorySlackKiB) << "peak memory grew from " << baseHwm << " KiB";
     EXPECT_GT(model.renders, kPresses / 4); // the mix did render, and often
+    // The decoder served them all, holding no more than after warming up:
+    // the document's few pages stay decoded within its budget.
+    const long decoderRss = statusKiB(decoder, "VmRSS");
+    EXPECT_LE(decoderRss, decoderBaseRss + kMemorySlackKiB)
+        << "the decoder's resident memory grew from " << decoderBaseRss << " KiB";
+    const std::vector<std::string> served = splitLines(readFile(decoderTrace));
+    EXPECT_EQ(static_cast<long>(std::count(served.begin(), served.end(), "resident")),
+              static_cast<long>(served.size()));
+    EXPECT_EQ(static_cast<int>(served.size()), viewer.renderCount());
 
     std::filesystem::create_directories(dir / "expected");
     ExpectedScreen expected(document, dir / "expected", dir / "digits.bmp");
@@ -202,4 +242,13 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
     const std::vector<std::string> log = viewer.log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "quit");
+
+    // The decoder ends with its reader.
+    bool decoderEnded = false;
+    for (int waited = 0; waited < 2000 && !decoderEnded; waited += 50) {
+        std::string stat = readProcessFile("/proc/" + std::to_string(decoder) + "/stat");
+        decoderEnded = kill(decoder, 0) != 0 || stat.empty() || stat[stat.rfind(')') + 2] == 'Z';
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(decoderEnded) << "the decoder outlived the viewer";
 }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parseRenderOptions(static_cast<int>(words.size()), argv.data(), options);
     if (complaint.empty()) {
         if (options.path == nullptr || options.page < 1 || options.subsample < 1 ||
-            options.subsample > kMaxSubsample)
+            options.subsample > kMaxRendererSubsample)
             abort();
         if (options.hasSegment &&
             (options.segmentWidth < 0 || options.segmentHeight < 0 ||

@@ -1,13 +1,15 @@
 #include "tests/tools/child_process.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
-ChildResult runChild(const std::vector<std::string>& argv, const std::string& folder)
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& folder,
+                     const std::vector<std::string>& environment)
 {
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
@@ -22,6 +24,8 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::string& fo
         dup2(errPipe[1], STDERR_FILENO);
         if (chdir(folder.c_str()) != 0)
             _exit(126);
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> arguments;
         for (const std::string& argument : argv)
             arguments.push_back(const_cast<char*>(argument.c_str()));

@@ -12,8 +12,10 @@ struct ChildResult {
 };
 
 // Runs `argv` (argv[0] is a path, not looked up) in `folder`, with standard
-// input empty, and waits for it.
-ChildResult runChild(const std::vector<std::string>& argv, const std::string& folder);
+// input empty and `environment` ("NAME=value" each) added to the current
+// one, and waits for it.
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& folder,
+                     const std::vector<std::string>& environment = {});
 
 // Runs `command` through /bin/sh -c in `folder`.
 ChildResult runShell(const std::string& command, const std::string& folder);

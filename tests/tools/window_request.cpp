@@ -1,11 +1,12 @@
 #include "tests/tools/window_request.h"
 
+#include "document/render_request.h"
+
 std::vector<std::string> rendererArguments(const WindowRequest& request, const std::string& document)
 {
-    return {"-format=gp2x", "-page=" + std::to_string(request.page),
-            "-segment=" + std::to_string(request.width) + "x" + std::to_string(request.height) + "+" +
-                std::to_string(request.x) + "+" + std::to_string(request.y),
-            "-subsample=" + std::to_string(request.subsample), document};
+    return RenderRequest{request.page, request.subsample, true,      request.width,
+                         request.height, request.x,       request.y, document}
+        .arguments();
 }
 
 std::string describe(const WindowRequest& r)

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The renderer's protocol, shared by the viewer that asks, the tool that
+// answers and the benchmarks that measure both:
+//
+//     .tools/ddjvu -format=gp2x -page=P -segment=WxH+X+Y -subsample=S <path>
+//
+// answers with H records of kRecordBytesPerPixel x W bytes, the window's top
+// row first: W pixels of RGB565 (the masks below) in the host's byte order,
+// then W zero bytes.
+
+constexpr const char* kRendererProgram = ".tools/ddjvu";
+constexpr uint32_t kRecordRedMask = 0xF800;
+constexpr uint32_t kRecordGreenMask = 0x07E0;
+constexpr uint32_t kRecordBlueMask = 0x001F;
+constexpr int kRecordBytesPerPixel = 3;
+// The renderer accepts subsamples up to here: DjVuLibre reduces by whole
+// pixels that far, beyond it would resample.
+constexpr int kMaxRendererSubsample = 15;
+// The viewer zooms out no further than this.
+constexpr int kMaxViewerSubsample = 12;
+
+// Bytes of one record of a window `width` pixels wide.
+constexpr size_t recordPitch(int width)
+{
+    return static_cast<size_t>(kRecordBytesPerPixel) * static_cast<size_t>(width);
+}
+
+// One window asked of the renderer: its command line and, through the
+// tool's option parser, the way back.
+struct RenderRequest {
+    int page = 1;
+    int subsample = 1;
+    bool hasWindow = false; // without it, the whole reduced page
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0; // the window's lower edge, from the page's bottom edge
+    std::string path;
+
+    // The window a view of `pageWidth` x `pageHeight` at `subsample` shows
+    // with its top-left corner at (xOffset, yOffset) of the reduced page, at
+    // most maxWidth x maxHeight: what the viewer asks for every redraw.
+    static RenderRequest forView(const char* path, int32_t page, int32_t subsample, int32_t pageWidth,
+                                 int32_t pageHeight, int32_t maxWidth, int32_t maxHeight, int32_t xOffset,
+                                 int32_t yOffset);
+
+    size_t pitch() const { return recordPitch(width); }
+    size_t byteCount() const { return pitch() * static_cast<size_t>(height); }
+
+    // The options and the path, as separate words.
+    std::vector<std::string> arguments() const;
+    // The renderer's command line for the shell: the program, the options
+    // and the path as one quoted word.
+    std::string commandLine() const;
+
+    // The tool's side: argv[1..argc-1] into `request`. Returns an empty
+    // string on success, otherwise the one-line complaint.
+    static std::string parse(int argc, const char* const* argv, RenderRequest& request);
+
+    bool operator==(const RenderRequest& other) const;
+};

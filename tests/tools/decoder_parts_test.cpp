@@ -1,0 +1,92 @@
+// The resident decoder's pure parts: the reader's process facts, the
+// socket folder's check and the name a document's decoder goes by.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tools/decoder_settings.h"
+#include "tools/reader_process.h"
+
+TEST(ProcessStat, ReadsStateParentAndStartTimeWhateverTheCommandHolds)
+{
+    struct Case {
+        const char* line;
+        const char* command;
+        char state;
+        int parent;
+        unsigned long long start;
+    };
+    const Case cases[] = {
+        {"812 (djvu320) S 1 812 812 0 -1 4194560 311 0 0 0 5 2 0 0 20 0 1 0 1234567 12345678 300 18446744073709551615\n",
+         "djvu320", 'S', 1, 1234567},
+        {"90 (sh) R 812 90 90 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 99 0 0", "sh", 'R', 812, 99},
+        // A command may hold spaces and brackets: it ends at the last ')'.
+        {"77 (a (b) c) Z 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 42 0", "a (b) c", 'Z', 5, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ReaderProcess::Stat stat;
+        ASSERT_TRUE(ReaderProcess::parseStat(c.line, stat));
+        EXPECT_EQ(stat.command, c.command);
+        EXPECT_EQ(stat.state, c.state);
+        EXPECT_EQ(stat.parent, c.parent);
+        EXPECT_EQ(stat.startTime, c.start);
+    }
+    ReaderProcess::Stat stat;
+    for (const char* bad : {"", "12 sh S 1", "12 (sh) S 1 2 3", "12 (sh) S 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 x 0"})
+        EXPECT_FALSE(ReaderProcess::parseStat(bad, stat)) << bad;
+}
+
+TEST(ProcessStat, ShellsAreKnownByName)
+{
+    for (const char* shell : {"sh", "dash", "bash", "busybox"})
+        EXPECT_TRUE(ReaderProcess::isShell(shell)) << shell;
+    for (const char* other : {"djvu320", "shx", "qemu-arm", ""})
+        EXPECT_FALSE(ReaderProcess::isShell(other)) << other;
+}
+
+TEST(DecoderFolder, OnlyADirectoryOfItsOwnerWithModeSevenHundred)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+        bool fit;
+    };
+    const Case cases[] = {
+        {"private folder", S_IFDIR | 0700, 1000, true},
+        {"readable by others", S_IFDIR | 0755, 1000, false},
+        {"writable by the group", S_IFDIR | 0770, 1000, false},
+        {"sticky", S_IFDIR | 01700, 1000, false},
+        {"another owner", S_IFDIR | 0700, 0, false},
+        {"a link", S_IFLNK | 0700, 1000, false},
+        {"a file", S_IFREG | 0700, 1000, false},
+    };
+    for (const Case& c : cases) {
+        struct stat status = {};
+        status.st_mode = c.mode;
+        status.st_uid = c.owner;
+        EXPECT_EQ(folderIsPrivate(status, 1000), c.fit) << c.name;
+    }
+}
+
+TEST(DecoderFolder, EveryPartOfADocumentsIdentityChangesItsName)
+{
+    struct stat base = {};
+    base.st_dev = 2049;
+    base.st_ino = 131;
+    base.st_size = 48213;
+    base.st_mtim.tv_sec = 1700000000;
+    base.st_mtim.tv_nsec = 5;
+    std::string name = documentKey(base);
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    struct stat changed[5] = {base, base, base, base, base};
+    changed[0].st_dev = 2050;
+    changed[1].st_ino = 132;
+    changed[2].st_size = 48214;
+    changed[3].st_mtim.tv_sec += 1;
+    changed[4].st_mtim.tv_nsec += 1;
+    for (const struct stat& other : changed)
+        EXPECT_NE(documentKey(other), name);
+    EXPECT_EQ(documentKey(base), name);
+}

@@ -1,0 +1,495 @@
+// The renderer with its resident decoder: the same bytes, complaints and
+// statuses as decoding in the tool itself, and a decoder that lives only as
+// long as its reader, refuses strangers and is never needed for a result.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "tests/support/test_support.h"
+#include "tests/tools/child_process.h"
+#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/window_request.h"
+#include "tools/decoder_link.h"
+#include "tools/decoder_settings.h"
+
+namespace {
+
+const std::string kRenderer = std::string(TOOLS_DIR) + "/ddjvu";
+constexpr uid_t kNobody = 65534;
+
+bool processGone(int pid)
+{
+    if (kill(pid, 0) != 0)
+        return true;
+    // A decoder's parent is the system's first process, which may be slow to reap it.
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+bool waitUntilGone(int pid, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        if (processGone(pid))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return processGone(pid);
+}
+
+std::vector<std::string> filesEndingIn(const std::string& folder, const std::string& ending)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().string();
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class ResidentDecoderTest : public ::testing::Test {
+protected:
+    ScratchDir folder;
+    std::string decoders = folder / "decoders";
+    std::string tracePath = folder / "trace.txt";
+
+    void TearDown() override
+    {
+        // Decoders end with the test process anyway; these end now.
+        for (int pid : decoderPids())
+            kill(pid, SIGKILL);
+    }
+
+    std::vector<std::string> residentEnvironment(const std::vector<std::string>& more = {}) const
+    {
+        std::vector<std::string> environment = {"DJVU320_DECODER_DIR=" + decoders,
+                                                "DJVU320_DECODER_TRACE=" + tracePath};
+        environment.insert(environment.end(), more.begin(), more.end());
+        return environment;
+    }
+
+    ChildResult resident(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
+    {
+        std::vector<std::string> argv = {kRenderer};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runChild(argv, folder.path, residentEnvironment(more));
+    }
+
+    ChildResult inProcess(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {kRenderer};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runChild(argv, folder.path, {"DJVU320_DECODER=off"});
+    }
+
+    std::vector<std::string> trace() { return fileExists(tracePath) ? splitLines(readFile(tracePath)) : std::vector<std::string>{}; }
+
+    std::vector<int> decoderPids()
+    {
+        std::vector<int> pids;
+        for (const std::string& lock : filesEndingIn(decoders, ".lock")) {
+            int pid = atoi(readFile(lock).c_str());
+            if (pid > 0 && !processGone(pid))
+                pids.push_back(pid);
+        }
+        return pids;
+    }
+
+    void expectSameAsInProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
+    {
+        ChildResult ours = resident(arguments, more);
+        ChildResult theirs = inProcess(arguments);
+        EXPECT_EQ(ours.exitStatus, theirs.exitStatus);
+        EXPECT_EQ(ours.errors, theirs.errors);
+        EXPECT_EQ(ours.output.size(), theirs.output.size());
+        EXPECT_TRUE(ours.output == theirs.output);
+    }
+};
+
+TEST_F(ResidentDecoderTest, SameBytesComplaintsAndStatusesAsDecodingInTheTool)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string damaged = folder / "damaged.djvu";
+    std::filesystem::copy_file(book, damaged);
+    scrambleChunk(damaged, "Sjbz", 2);
+
+    std::vector<WindowRequest> good;
+    std::mt19937 random(320240);
+    for (int i = 0; i < 24; ++i) {
+        int page = 1 + static_cast<int>(random() % kMultiPageSizes.size());
+        int subsample = 1 + static_cast<int>(random() % 15);
+        const PageSize& size = kMultiPageSizes[page - 1];
+        int width = std::max(1, size.width / subsample), height = std::max(1, size.height / subsample);
+        int w = 1 + static_cast<int>(random() % 320), h = 1 + static_cast<int>(random() % 240);
+        good.push_back({page, w, h, static_cast<int>(random() % (width + 40)),
+                        static_cast<int>(random() % (height + 40)), subsample});
+    }
+    for (int subsample = 1; subsample <= 15; ++subsample)
+        good.push_back({2, 320, 240, 7 * subsample, 11 * subsample, subsample});
+    // Off the page to the right, above the top, far away.
+    for (const WindowRequest& away : {WindowRequest{1, 50, 50, 500, 0, 1}, WindowRequest{3, 320, 240, 0, 900, 2},
+                                      WindowRequest{2, 320, 240, 65535, 65535, 12}})
+        good.push_back(away);
+    // Back and forth, so pages are reused, dropped and decoded ahead.
+    for (int page : {1, 2, 3, 4, 3, 2, 1, 4})
+        good.push_back({page, 100, 80, 3, 4, 1});
+
+    for (const WindowRequest& request : good) {
+        SCOPED_TRACE(describe(request));
+        expectSameAsInProcess(rendererArguments(request, book));
+    }
+    std::vector<std::string> lines = trace();
+    EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), good.size());
+
+    const std::vector<std::string> others[] = {
+        rendererArguments({2, 120, 90, 10, 20, 1}, damaged), // the damaged page: white, status 2
+        rendererArguments({1, 120, 90, 10, 20, 1}, damaged), // its good neighbour
+        rendererArguments({5, 20, 10, 0, 0, 1}, book),       // past the end
+        rendererArguments({1, 20, 10, 0, 0, 1}, folder / "missing.djvu"),
+        {"-page=4", "-subsample=3", book}, // the whole reduced page, no window given
+        {"-page=4", "-subsample=15", book},
+        rendererArguments({2, 320, 1200, 0, 0, 1}, book), // larger than the decoder answers
+    };
+    for (const std::vector<std::string>& arguments : others) {
+        SCOPED_TRACE(arguments[arguments.size() - 2]);
+        expectSameAsInProcess(arguments);
+    }
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 2u);
+}
+
+// The reader is the process that runs the renderer through popen's shell.
+TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string command = shellWord(kRenderer);
+    for (const std::string& argument : rendererArguments({2, 320, 240, 0, 0, 1}, book))
+        command += " " + shellWord(argument);
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        for (const std::string& entry : residentEnvironment())
+            putenv(strdup(entry.c_str()));
+        FILE* rows = popen(command.c_str(), "r");
+        char buffer[4096];
+        while (rows != nullptr && fread(buffer, 1, sizeof buffer, rows) > 0) {
+        }
+        if (rows != nullptr)
+            pclose(rows);
+        if (write(started[1], "x", 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(started[1]);
+    char byte;
+    ASSERT_EQ(read(started[0], &byte, 1), 1);
+    close(started[0]);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    EXPECT_EQ(trace(), std::vector<std::string>{"resident"});
+
+    // Still there while the reader lives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_FALSE(processGone(pids[0]));
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+    EXPECT_TRUE(waitUntilGone(pids[0], 2000));
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
+    EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
+}
+
+TEST_F(ResidentDecoderTest, IdleDecoderEndsAndTheNextRequestStartsAnother)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({3, 320, 240, 0, 0, 1}, book);
+    expectSameAsInProcess(request, {"DJVU320_DECODER_IDLE=1"});
+    std::vector<int> first = decoderPids();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(waitUntilGone(first[0], 4000));
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
+    expectSameAsInProcess(request, {"DJVU320_DECODER_IDLE=1"});
+    std::vector<int> second = decoderPids();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0], first[0]);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident"}));
+}
+
+// Killed while it holds a request, the decoder leaves the renderer to decode
+// the window itself; its socket file, left behind, does not block the next one.
+TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 40, 300, 1}, book);
+    std::string expected = inProcess(request).output;
+    ASSERT_EQ(expected.size(), 3u * 320 * 240);
+    // Long enough for the request to be with the decoder when it is killed,
+    // even under the emulator on a busy machine.
+    const std::vector<std::string> stalling = {"DJVU320_DECODER_STALL_MS=3000"};
+    EXPECT_TRUE(resident(request, stalling).output == expected);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+
+    ChildResult during;
+    std::thread asking([&] { during = resident(request, stalling); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(pids[0], SIGKILL);
+    asking.join();
+    EXPECT_EQ(during.exitStatus, 0) << during.errors;
+    EXPECT_EQ(during.errors, "");
+    EXPECT_TRUE(during.output == expected);
+    ASSERT_TRUE(waitUntilGone(pids[0], 2000));
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
+
+    ChildResult after = resident(request);
+    EXPECT_EQ(after.exitStatus, 0);
+    EXPECT_TRUE(after.output == expected);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder ended mid-request", "resident"}));
+}
+
+TEST_F(ResidentDecoderTest, LateAnswerGivesTheSameBytesByFallback)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({4, 157, 111, 0, 0, 1}, book);
+    // The decoder, once running, takes a second for every answer.
+    const std::string stalling = "DJVU320_DECODER_STALL_MS=1000";
+    expectSameAsInProcess(request, {stalling});
+    expectSameAsInProcess(request, {stalling, "DJVU320_DECODER_WAIT_MS=300"});
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder did not answer in time"}));
+}
+
+TEST_F(ResidentDecoderTest, FolderOfWrongKindModeOrOwnerIsRefused)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 150, 101, 0, 0, 2}, book);
+    std::filesystem::create_directory(folder / "good");
+    chmod((folder / "good").c_str(), 0700);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"open to the group and others", [](const std::string& path) { mkdir(path.c_str(), 0755); chmod(path.c_str(), 0755); }},
+        {"owned by another user", [](const std::string& path) { mkdir(path.c_str(), 0700); ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0); }},
+        {"a link to a good folder", [this](const std::string& path) { symlink((folder / "good").c_str(), path.c_str()); }},
+        {"a file", [](const std::string& path) { writeFile(path, "", 0600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string place = folder / ("refused-" + std::to_string(&c - cases));
+        c.make(place);
+        std::filesystem::remove(tracePath);
+        expectSameAsInProcess(request, {"DJVU320_DECODER_DIR=" + place});
+        std::vector<std::string> lines = trace();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("in-process: ", 0), 0u) << lines[0];
+        EXPECT_EQ(filesEndingIn(place, ".sock").size(), 0u);
+        EXPECT_EQ(filesEndingIn(folder / "good", ".sock").size(), 0u);
+    }
+}
+
+TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({3, 160, 120, 0, 0, 4}, book);
+    struct stat identity;
+    ASSERT_EQ(stat(book.c_str(), &identity), 0);
+    // A directory where the decoder's lock file would go: it cannot start.
+    std::filesystem::create_directories(DecoderLink::lockPath(decoders, documentKey(identity)));
+    chmod(decoders.c_str(), 0700);
+    expectSameAsInProcess(request);
+    // A folder so deep that no socket's name fits.
+    std::string deep = folder.path;
+    while (deep.size() < 120)
+        deep += "/deeper";
+    std::filesystem::create_directories(deep);
+    chmod(deep.c_str(), 0700);
+    expectSameAsInProcess(request, {"DJVU320_DECODER_DIR=" + deep});
+    EXPECT_EQ(trace(), (std::vector<std::string>{"in-process: no decoder started",
+                                                 "in-process: the socket's path is too long"}));
+    EXPECT_EQ(decoderPids().size(), 0u);
+}
+
+// What a client of another user gets, in a child that has become nobody:
+// -1 it could not connect, 0 connected but got no answer, 1 an answer.
+int connectAsNobody(const std::string& socketPath)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(10);
+        int link = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address;
+        memset(&address, 0, sizeof address);
+        address.sun_family = AF_UNIX;
+        strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        if (connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(errno == EACCES ? 20 : 21);
+        DecoderLink::Query query;
+        query.page = 1;
+        query.subsample = 1;
+        query.hasWindow = 1;
+        query.width = 10;
+        query.height = 10;
+        // The decoder may have closed the connection before the request is sent.
+        if (send(link, &query, sizeof query, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof query))
+            _exit(32);
+        DecoderLink::Answer answer;
+        _exit(recv(link, &answer, sizeof answer, MSG_WAITALL) > 0 ? 31 : 32);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code == 20 ? -1 : code == 32 ? 0 : code == 31 ? 1 : 100 + code;
+}
+
+TEST_F(ResidentDecoderTest, AnotherUserCannotConnect)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "becoming another user needs root";
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 150, 101, 0, 0, 2}, book);
+    expectSameAsInProcess(request);
+    std::vector<std::string> sockets = filesEndingIn(decoders, ".sock");
+    ASSERT_EQ(sockets.size(), 1u);
+    // The private folder keeps others out.
+    EXPECT_EQ(connectAsNobody(sockets[0]), -1);
+    // Opened up, the socket lets them connect, and the decoder, seeing
+    // another user at the other end, answers nothing.
+    chmod(decoders.c_str(), 0755);
+    chmod(sockets[0].c_str(), 0777);
+    EXPECT_EQ(connectAsNobody(sockets[0]), 0);
+    chmod(decoders.c_str(), 0700);
+    // It still serves its own user.
+    expectSameAsInProcess(request);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident"}));
+}
+
+TEST_F(ResidentDecoderTest, ReplacedDocumentGetsADecoderOfItsOwn)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string single = singlePageDocument(folder.path);
+    std::string shown = folder / "shown.djvu";
+    std::filesystem::copy_file(book, shown);
+    std::vector<std::string> request = rendererArguments({1, 100, 67, 10, 10, 2}, shown);
+    expectSameAsInProcess(request);
+    std::string before = resident(request).output;
+    std::vector<int> first = decoderPids();
+    ASSERT_EQ(first.size(), 1u);
+
+    // Replaced as an editor or a download would: a new file renamed over it.
+    std::string turned = folder / "turned.djvu";
+    std::filesystem::copy_file(single, turned);
+    setRotation(turned, 1, 1);
+    ASSERT_EQ(rename(turned.c_str(), shown.c_str()), 0);
+    expectSameAsInProcess(request);
+    EXPECT_FALSE(resident(request).output == before);
+    // The first decoder, whose document is gone, ends by itself.
+    EXPECT_TRUE(waitUntilGone(first[0], 2000));
+    std::vector<int> second = decoderPids();
+    ASSERT_EQ(second.size(), 1u);
+    // Rewritten in place, with other pages.
+    writeFile(shown, readFile(book));
+    expectSameAsInProcess(rendererArguments({4, 52, 37, 0, 0, 3}, shown));
+    EXPECT_TRUE(waitUntilGone(second[0], 2000));
+    std::vector<std::string> lines = trace();
+    EXPECT_EQ(lines.size(), 5u);
+    EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
+    EXPECT_EQ(decoderPids().size(), 1u);
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
+}
+
+TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string other = folder / "other.djvu";
+    std::filesystem::copy_file(singlePageDocument(folder.path), other);
+    const WindowRequest requests[] = {{1, 150, 101, 0, 0, 2}, {2, 320, 240, 0, 0, 1}, {3, 320, 240, 5, 5, 1},
+                                      {2, 320, 240, 300, 900, 1}};
+    std::vector<std::pair<std::vector<std::string>, std::string>> expected;
+    for (const std::string& document : {book, other})
+        for (const WindowRequest& request : requests) {
+            std::vector<std::string> arguments =
+                rendererArguments(document == book ? request : WindowRequest{1, 100, 67, request.x, request.y, 2},
+                                  document);
+            expected.push_back({arguments, inProcess(arguments).output});
+        }
+    // Four reader processes, two on each document, starting at the same
+    // moment. Readers 0 and 1 ask once round and end; readers 2 and 3 ask
+    // three rounds, then once more after 0 and 1 have ended.
+    int gate[2], release[2];
+    ASSERT_EQ(pipe(gate), 0);
+    ASSERT_EQ(pipe(release), 0);
+    std::vector<pid_t> readers;
+    for (int reader = 0; reader < 4; ++reader) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(gate[1]);
+            close(release[1]);
+            char byte;
+            if (read(gate[0], &byte, 1) != 0)
+                _exit(100);
+            int wrong = 0;
+            auto round = [&] {
+                for (size_t i = 0; i < 4; ++i) {
+                    const auto& [arguments, bytes] = expected[(reader % 2) * 4 + (i + reader) % 4];
+                    ChildResult result = resident(arguments);
+                    wrong += result.exitStatus != 0 || result.output != bytes;
+                }
+            };
+            for (int rounds = reader < 2 ? 1 : 3; rounds > 0; --rounds)
+                round();
+            if (reader >= 2) {
+                if (read(release[0], &byte, 1) != 0)
+                    _exit(101);
+                round();
+            }
+            _exit(wrong);
+        }
+        readers.push_back(child);
+    }
+    close(gate[0]);
+    close(release[0]);
+    close(gate[1]);
+    auto ended = [](pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(ended(readers[0]), 0);
+    EXPECT_EQ(ended(readers[1]), 0);
+    // One decoder a document, still there for the readers left.
+    EXPECT_EQ(decoderPids().size(), 2u);
+    close(release[1]);
+    EXPECT_EQ(ended(readers[2]), 0);
+    EXPECT_EQ(ended(readers[3]), 0);
+    std::vector<std::string> lines = trace();
+    EXPECT_EQ(lines.size(), 40u);
+    EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
+    // With every reader gone, both decoders end.
+    for (int waited = 0; waited < 2000 && !decoderPids().empty(); waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(decoderPids().size(), 0u);
+}
+
+} // namespace

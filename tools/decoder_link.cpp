@@ -1,0 +1,78 @@
+#include "tools/decoder_link.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+std::string DecoderLink::socketPath(const std::string& folder, const std::string& key)
+{
+    return folder + "/" + key + ".sock";
+}
+
+std::string DecoderLink::lockPath(const std::string& folder, const std::string& key)
+{
+    return folder + "/" + key + ".lock";
+}
+
+long long DecoderLink::now()
+{
+    timespec clock;
+    if (clock_gettime(CLOCK_MONOTONIC, &clock) == 0)
+        return static_cast<long long>(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
+    // Linux 2.4 has no monotonic clock.
+    timeval day;
+    gettimeofday(&day, nullptr);
+    return static_cast<long long>(day.tv_sec) * 1000 + day.tv_usec / 1000;
+}
+
+bool DecoderLink::receiveAll(int descriptor, void* bytes, size_t count, long long deadline)
+{
+    auto* at = static_cast<unsigned char*>(bytes);
+    while (count > 0) {
+        int wait = -1;
+        if (deadline >= 0) {
+            long long left = deadline - now();
+            if (left <= 0)
+                return false;
+            wait = static_cast<int>(left);
+        }
+        pollfd readable = {descriptor, POLLIN, 0};
+        int ready = poll(&readable, 1, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        ssize_t got = recv(descriptor, at, count, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += got;
+        count -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool DecoderLink::sendAll(int descriptor, const void* bytes, size_t count)
+{
+    auto* at = static_cast<const unsigned char*>(bytes);
+    while (count > 0) {
+        ssize_t sent = send(descriptor, at, count, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        at += sent;
+        count -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+void DecoderLink::keepFromChildren(int descriptor)
+{
+    fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The renderer and its resident decoder talk over a Unix stream socket, one
+// connection per request: the renderer sends a Query, the decoder answers
+// with an Answer and, for kRows, byteCount bytes of records. The renderer
+// writes them out only once all have arrived, so a decoder that dies at any
+// point leaves nothing half written: the renderer then decodes the window
+// itself.
+struct DecoderLink {
+    static constexpr uint32_t kMagic = 0x444a3332;
+
+    struct Query {
+        uint32_t magic = kMagic;
+        int32_t page = 0;
+        int32_t subsample = 0;
+        int32_t hasWindow = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t readerPid = 0;
+        uint32_t unused = 0;
+        uint64_t readerStart = 0;
+    };
+
+    enum Outcome : int32_t {
+        kRows = 0,     // the records follow
+        kFallback = 1, // the renderer must decode itself
+    };
+
+    struct Answer {
+        uint32_t magic = kMagic;
+        int32_t outcome = kFallback;
+        uint64_t byteCount = 0;
+    };
+
+    // The socket's and the lock's paths of the decoder for `key` in `folder`.
+    static std::string socketPath(const std::string& folder, const std::string& key);
+    static std::string lockPath(const std::string& folder, const std::string& key);
+
+    // Milliseconds of a clock that only goes forward.
+    static long long now();
+    // On blocking descriptors, each bounded by `deadline` (of now(); negative:
+    // no bound). False on end of stream, failure or the deadline.
+    static bool receiveAll(int descriptor, void* bytes, size_t count, long long deadline);
+    static bool sendAll(int descriptor, const void* bytes, size_t count);
+    // Sets FD_CLOEXEC, so a descriptor never reaches a program started later.
+    static void keepFromChildren(int descriptor);
+};

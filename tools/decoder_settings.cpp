@@ -1,0 +1,88 @@
+#include "tools/decoder_settings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+int numberFrom(const char* name, int fallback, int low, int high)
+{
+    const char* text = getenv(name);
+    if (text == nullptr || *text == '\0')
+        return fallback;
+    char* end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (*end != '\0' || value < low || value > high)
+        return fallback;
+    return static_cast<int>(value);
+}
+
+// Layout of the request and answer on the socket; a decoder of another
+// layout goes by another name.
+constexpr int kProtocolVersion = 1;
+
+} // namespace
+
+DecoderSettings DecoderSettings::fromEnvironment()
+{
+    DecoderSettings settings;
+    const char* mode = getenv("DJVU320_DECODER");
+    settings.enabled = mode == nullptr || strcmp(mode, "off") != 0;
+    const char* folder = getenv("DJVU320_DECODER_DIR");
+    if (folder != nullptr && *folder != '\0') {
+        settings.folder = folder;
+    } else {
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        struct stat status;
+        if (runtime != nullptr && runtime[0] == '/' && lstat(runtime, &status) == 0 &&
+            folderIsPrivate(status, geteuid()))
+            settings.folder = std::string(runtime) + "/djvu320";
+        else
+            settings.folder = "/tmp/djvu320-" + std::to_string(geteuid());
+    }
+    settings.idleSeconds = numberFrom("DJVU320_DECODER_IDLE", settings.idleSeconds, 1, 86400);
+    settings.aheadMilliseconds = numberFrom("DJVU320_DECODER_AHEAD_MS", settings.aheadMilliseconds, 0, 3600000);
+    settings.answerMilliseconds =
+        numberFrom("DJVU320_DECODER_WAIT_MS", settings.answerMilliseconds, 1, 3600000);
+    settings.stallMilliseconds = numberFrom("DJVU320_DECODER_STALL_MS", 0, 0, 3600000);
+    const char* trace = getenv("DJVU320_DECODER_TRACE");
+    if (trace != nullptr)
+        settings.tracePath = trace;
+    const char* marks = getenv("DJVU320_DECODER_MARKS");
+    settings.marks = marks != nullptr && strcmp(marks, "1") == 0;
+    return settings;
+}
+
+bool folderIsPrivate(const struct stat& status, uid_t owner)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == owner && (status.st_mode & 07777) == 0700;
+}
+
+bool preparePrivateFolder(const std::string& folder, std::string& why)
+{
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = "cannot make the folder " + folder + ": " + strerror(errno);
+        return false;
+    }
+    struct stat status;
+    if (lstat(folder.c_str(), &status) != 0) {
+        why = "cannot look at the folder " + folder + ": " + strerror(errno);
+        return false;
+    }
+    if (!folderIsPrivate(status, geteuid())) {
+        why = "the folder " + folder + " is not a private folder of this user";
+        return false;
+    }
+    return true;
+}
+
+std::string documentKey(const struct stat& status)
+{
+    return "v" + std::to_string(kProtocolVersion) + "-" + std::to_string(static_cast<unsigned long long>(status.st_dev)) +
+           "-" + std::to_string(static_cast<unsigned long long>(status.st_ino)) + "-" +
+           std::to_string(static_cast<long long>(status.st_size)) + "-" +
+           std::to_string(static_cast<long long>(status.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long>(status.st_mtim.tv_nsec));
+}

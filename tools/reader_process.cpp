@@ -1,0 +1,90 @@
+#include "tools/reader_process.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool readProcessStat(int pid, ReaderProcess::Stat& stat)
+{
+    char name[64];
+    snprintf(name, sizeof name, "/proc/%d/stat", pid);
+    FILE* file = fopen(name, "r");
+    if (file == nullptr)
+        return false;
+    char line[1024];
+    bool read = fgets(line, sizeof line, file) != nullptr;
+    fclose(file);
+    return read && ReaderProcess::parseStat(line, stat);
+}
+
+} // namespace
+
+bool ReaderProcess::parseStat(const std::string& line, Stat& stat)
+{
+    // The command may hold spaces and brackets itself: it ends at the last ')'.
+    size_t open = line.find('(');
+    size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return false;
+    stat.command = line.substr(open + 1, close - open - 1);
+    // After the command: state (field 3), parent (4), ..., start time (22).
+    const char* rest = line.c_str() + close + 1;
+    int field = 3;
+    while (*rest != '\0' && field <= 22) {
+        while (*rest == ' ')
+            ++rest;
+        if (*rest == '\0' || *rest == '\n')
+            break;
+        const char* end = rest;
+        while (*end != '\0' && *end != ' ' && *end != '\n')
+            ++end;
+        std::string word(rest, end);
+        if (field == 3)
+            stat.state = word[0];
+        else if (field == 4)
+            stat.parent = atoi(word.c_str());
+        else if (field == 22) {
+            char* stop = nullptr;
+            stat.startTime = strtoull(word.c_str(), &stop, 10);
+            return *stop == '\0';
+        }
+        rest = end;
+        ++field;
+    }
+    return false;
+}
+
+bool ReaderProcess::isShell(const std::string& command)
+{
+    for (const char* shell : {"sh", "dash", "bash", "ash", "busybox", "ksh", "mksh", "zsh"})
+        if (command == shell)
+            return true;
+    return false;
+}
+
+ReaderProcess ReaderProcess::ofThisProcess()
+{
+    ReaderProcess reader;
+    Stat parent;
+    int parentPid = static_cast<int>(getppid());
+    if (!readProcessStat(parentPid, parent))
+        return reader;
+    reader.pid = parentPid;
+    reader.startTime = parent.startTime;
+    Stat grandparent;
+    if (isShell(parent.command) && parent.parent > 1 && readProcessStat(parent.parent, grandparent)) {
+        reader.pid = parent.parent;
+        reader.startTime = grandparent.startTime;
+    }
+    return reader;
+}
+
+bool ReaderProcess::alive() const
+{
+    Stat stat;
+    return pid > 0 && readProcessStat(pid, stat) && stat.startTime == startTime && stat.state != 'Z' &&
+           stat.state != 'X';
+}

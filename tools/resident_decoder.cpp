@@ -1,0 +1,479 @@
+#include "tools/resident_decoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "document/render_request.h"
+
+namespace {
+
+// The decoder looks for ended readers this often.
+constexpr int kReaderCheckMilliseconds = 500;
+// While the library decodes ahead, the decoder looks this often whether it is done.
+constexpr int kAheadPollMilliseconds = 10;
+// A connected renderer has this long to send its request.
+constexpr int kQueryMilliseconds = 2000;
+// Pages kept at most, whatever the heap says.
+constexpr size_t kMaxHeldPages = 6;
+
+// Bytes of heap in use, where the C library can tell; 0 elsewhere (then
+// only kMaxHeldPages bounds the pages kept).
+size_t heapInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+// Standard streams on /dev/null and every other inherited descriptor
+// closed, so the decoder holds no pipe of the reader's open. The
+// instruction counter writes its marks to a descriptor of its own, which
+// stays open while marks are wanted.
+void detachDescriptors(int keep, bool marks)
+{
+    int nothing = open("/dev/null", O_RDWR);
+    if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDOUT_FILENO);
+        dup2(nothing, STDERR_FILENO);
+        if (nothing > STDERR_FILENO)
+            close(nothing);
+    }
+    if (marks)
+        return;
+    long limit = sysconf(_SC_OPEN_MAX);
+    if (limit < 0 || limit > 4096)
+        limit = 4096;
+    for (int descriptor = 3; descriptor < limit; ++descriptor)
+        if (descriptor != keep)
+            close(descriptor);
+}
+
+std::vector<int> threadIds()
+{
+    std::vector<int> ids;
+    DIR* folder = opendir("/proc/self/task");
+    if (folder == nullptr)
+        return ids;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
+            ids.push_back(atoi(entry->d_name));
+    }
+    closedir(folder);
+    return ids;
+}
+
+// The library starts a thread for each page it decodes; the ones that
+// appeared since `before` get the lowest priority. Where threads cannot be
+// told apart (no /proc/self/task) nothing changes.
+void lowerNewThreads(const std::vector<int>& before)
+{
+    for (int id : threadIds()) {
+        if (id != getpid() && std::find(before.begin(), before.end(), id) == before.end())
+            setpriority(PRIO_PROCESS, static_cast<id_t>(id), 19);
+    }
+}
+
+// The instruction counter notes a write to fd -1000 - k as mark k; the
+// write itself fails. Mark 2 opens a request, mark 1 closes it.
+constexpr int kMarkRequestStart = 2;
+constexpr int kMarkRequestEnd = 1;
+
+void mark(bool wanted, int which)
+{
+    if (wanted && write(-1000 - which, "", 0) < 0) {
+    }
+}
+
+bool sameDocument(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+bool ResidentDecoder::start(const Setup& setup)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return false;
+    DecoderLink::keepFromChildren(ready[0]);
+    DecoderLink::keepFromChildren(ready[1]);
+    pid_t first = fork();
+    if (first < 0) {
+        close(ready[0]);
+        close(ready[1]);
+        return false;
+    }
+    if (first == 0) {
+        close(ready[0]);
+        setsid();
+        pid_t second = fork();
+        if (second == 0) {
+            ResidentDecoder decoder(setup);
+            decoder.runDetached(ready[1]);
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    int status = 0;
+    while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    }
+    // One byte once it listens; the end of the pipe when it gave up.
+    long long deadline = DecoderLink::now() + setup.settings.answerMilliseconds;
+    char byte = 0;
+    bool listening = DecoderLink::receiveAll(ready[0], &byte, 1, deadline);
+    close(ready[0]);
+    return listening;
+}
+
+ResidentDecoder::ResidentDecoder(const Setup& setup)
+    : setup_(setup),
+      socketPath_(DecoderLink::socketPath(setup.settings.folder, setup.key)),
+      lockPath_(DecoderLink::lockPath(setup.settings.folder, setup.key))
+{
+}
+
+void ResidentDecoder::runDetached(int readyDescriptor)
+{
+    detachDescriptors(readyDescriptor, setup_.settings.marks);
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    // Relative names would stop meaning the document once the folder changes.
+    char absolute[PATH_MAX];
+    if (realpath(setup_.documentPath.c_str(), absolute) == nullptr)
+        _exit(0);
+    setup_.documentPath = absolute;
+    if (chdir("/") != 0)
+        _exit(0);
+    if (!takeLock() || !listen())
+        _exit(0);
+    if (write(readyDescriptor, "r", 1) != 1) {
+    }
+    close(readyDescriptor);
+    open();
+    loop();
+}
+
+// One decoder per document: the lock says which. Holding it, any socket
+// file left by a decoder that died is stale and may go.
+bool ResidentDecoder::takeLock()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+        if (lock_ < 0)
+            return false;
+        DecoderLink::keepFromChildren(lock_);
+        struct flock whole;
+        memset(&whole, 0, sizeof whole);
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(lock_, F_SETLK, &whole) != 0) {
+            close(lock_);
+            return false;
+        }
+        // An ending decoder removes its lock file while it holds it; a lock
+        // taken on the removed file is no lock.
+        struct stat held, named;
+        if (fstat(lock_, &held) == 0 && lstat(lockPath_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            std::string pid = std::to_string(getpid()) + "\n";
+            if (ftruncate(lock_, 0) != 0 || pwrite(lock_, pid.data(), pid.size(), 0) < 0) {
+            }
+            return true;
+        }
+        close(lock_);
+        lock_ = -1;
+    }
+    return false;
+}
+
+bool ResidentDecoder::listen()
+{
+    sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (socketPath_.size() >= sizeof address.sun_path)
+        return false;
+    memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+    listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listener_ < 0)
+        return false;
+    DecoderLink::keepFromChildren(listener_);
+    unlink(socketPath_.c_str());
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0)
+        return false;
+    struct stat bound;
+    if (lstat(socketPath_.c_str(), &bound) == 0)
+        socketInode_ = bound.st_ino;
+    return true;
+}
+
+void ResidentDecoder::open()
+{
+#if defined(__GLIBC__)
+    // One heap for every thread, so the heap figure covers the library's
+    // decoding threads too, and no arena per thread is kept around.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    readers_.push_back(setup_.reader);
+    lastRequest_ = DecoderLink::now();
+    lastReaderCheck_ = lastRequest_;
+    session_ = std::make_unique<LibrarySession>(setup_.toolPath);
+    rows_ = std::make_unique<WindowRows>();
+    std::string reason;
+    if (!session_->open(setup_.documentPath.c_str(), reason))
+        return;
+    // The document must still be the one the renderer named the decoder for.
+    struct stat now;
+    if (stat(setup_.documentPath.c_str(), &now) != 0 || !sameDocument(now, setup_.identity))
+        return;
+    ddjvu_cache_set_size(session_->context, kDecodedPageBudget);
+    pageCount_ = ddjvu_document_get_pagenum(session_->document);
+    opened_ = true;
+    heapBaseline_ = heapInUse();
+}
+
+void ResidentDecoder::loop()
+{
+    for (;;) {
+        session_->handleMessages(false);
+        settleAhead();
+        long long now = DecoderLink::now();
+        if (now - lastReaderCheck_ >= kReaderCheckMilliseconds) {
+            lastReaderCheck_ = now;
+            if (readersGone() || documentReplaced())
+                finish();
+        }
+        if (now - lastRequest_ >= static_cast<long long>(setup_.settings.idleSeconds) * 1000)
+            finish();
+        if (aheadDue_ >= 0 && now >= aheadDue_) {
+            aheadDue_ = -1;
+            startAhead();
+        }
+        long long wait = lastReaderCheck_ + kReaderCheckMilliseconds - now;
+        if (aheadDue_ >= 0)
+            wait = std::min(wait, aheadDue_ - now);
+        for (const HeldPage& held : held_)
+            if (!held.done)
+                wait = std::min<long long>(wait, kAheadPollMilliseconds);
+        pollfd incoming = {listener_, POLLIN, 0};
+        int ready = poll(&incoming, 1, static_cast<int>(std::max<long long>(wait, 0)));
+        if (ready <= 0)
+            continue;
+        int client = accept(listener_, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        DecoderLink::keepFromChildren(client);
+        mark(setup_.settings.marks, kMarkRequestStart);
+        serve(client);
+        close(client);
+    }
+}
+
+void ResidentDecoder::finish()
+{
+    struct stat named;
+    if (lstat(socketPath_.c_str(), &named) == 0 && named.st_ino == socketInode_)
+        unlink(socketPath_.c_str());
+    unlink(lockPath_.c_str());
+    // No destructors: the library's threads may still be winding down.
+    _exit(0);
+}
+
+// Renderers name decoders by the document's identity: once the file at the
+// path is another, no renderer will ask this decoder again.
+bool ResidentDecoder::documentReplaced() const
+{
+    struct stat now;
+    return stat(setup_.documentPath.c_str(), &now) != 0 || !sameDocument(now, setup_.identity);
+}
+
+bool ResidentDecoder::readersGone()
+{
+    readers_.erase(std::remove_if(readers_.begin(), readers_.end(),
+                                  [](const ReaderProcess& reader) { return !reader.alive(); }),
+                   readers_.end());
+    return readers_.empty();
+}
+
+void ResidentDecoder::serve(int client)
+{
+    ucred peer;
+    socklen_t size = sizeof peer;
+    if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid())
+        return;
+    timeval patience = {5, 0};
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    DecoderLink::Query query;
+    if (!DecoderLink::receiveAll(client, &query, sizeof query, DecoderLink::now() + kQueryMilliseconds) ||
+        query.magic != DecoderLink::kMagic)
+        return;
+    ReaderProcess reader{query.readerPid, query.readerStart};
+    bool known = false;
+    for (const ReaderProcess& r : readers_)
+        known = known || (r.pid == reader.pid && r.startTime == reader.startTime);
+    if (!known && reader.alive())
+        readers_.push_back(reader);
+    if (setup_.settings.stallMilliseconds > 0)
+        usleep(static_cast<useconds_t>(setup_.settings.stallMilliseconds) * 1000);
+
+    DecoderLink::Answer answer;
+    bool rows = this->answer(query);
+    answer.outcome = rows ? DecoderLink::kRows : DecoderLink::kFallback;
+    answer.byteCount = rows ? records_.size() : 0;
+    if (DecoderLink::sendAll(client, &answer, sizeof answer) && rows)
+        DecoderLink::sendAll(client, records_.data(), records_.size());
+    keepWithinBudget();
+    mark(setup_.settings.marks, kMarkRequestEnd);
+    lastRequest_ = DecoderLink::now();
+    if (setup_.settings.aheadMilliseconds > 0)
+        aheadDue_ = lastRequest_ + setup_.settings.aheadMilliseconds;
+}
+
+// Only windows the in-process renderer would draw without a complaint are
+// answered here; for anything else the renderer decodes itself, so its
+// messages and statuses stay its own.
+bool ResidentDecoder::answer(const DecoderLink::Query& query)
+{
+    if (!opened_ || query.page < 1 || query.page > pageCount_ || query.subsample < 1 ||
+        query.subsample > kMaxRendererSubsample)
+        return false;
+    HeldPage* held = pageFor(query.page);
+    if (held == nullptr)
+        return false;
+    int fullWidth = ddjvu_page_get_width(held->page);
+    int fullHeight = ddjvu_page_get_height(held->page);
+    PixelRect window{query.x, query.y, query.width, query.height};
+    if (!query.hasWindow)
+        window = PixelRect{0, 0, fullWidth / query.subsample, fullHeight / query.subsample};
+    if (window.width <= 0 || window.height <= 0)
+        return false;
+    size_t bytes = WindowRows::pitch(window.width) * static_cast<size_t>(window.height);
+    if (bytes > kMaxResidentWindowBytes)
+        return false;
+    records_.resize(bytes);
+    rows_->render(held->page, true, fullWidth, fullHeight, query.subsample, window, records_.data());
+    if (query.page != lastPage_ && lastPage_ != 0)
+        direction_ = query.page > lastPage_ ? 1 : -1;
+    lastPage_ = query.page;
+    return true;
+}
+
+ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
+{
+    for (size_t i = 0; i < held_.size(); ++i) {
+        HeldPage& held = held_[i];
+        if (held.number != number)
+            continue;
+        if (!held.done) {
+            held.done = true;
+            held.decoded = session_->decodePage(held.page);
+        }
+        if (!held.decoded) {
+            release(i);
+            return nullptr;
+        }
+        held.lastUse = ++useClock_;
+        return &held;
+    }
+    HeldPage held;
+    held.number = number;
+    held.page = ddjvu_page_create_by_pageno(session_->document, number - 1);
+    if (held.page == nullptr)
+        return nullptr;
+    held.done = true;
+    held.decoded = session_->decodePage(held.page);
+    if (!held.decoded) {
+        ddjvu_page_release(held.page);
+        return nullptr;
+    }
+    held.lastUse = ++useClock_;
+    held_.push_back(held);
+    return &held_.back();
+}
+
+void ResidentDecoder::startAhead()
+{
+    int next = lastPage_ + direction_;
+    if (!opened_ || lastPage_ == 0 || next < 1 || next > pageCount_)
+        return;
+    for (const HeldPage& held : held_)
+        if (held.number == next)
+            return;
+    std::vector<int> before = threadIds();
+    HeldPage held;
+    held.number = next;
+    held.page = ddjvu_page_create_by_pageno(session_->document, next - 1);
+    if (held.page == nullptr)
+        return;
+    lowerNewThreads(before);
+    held.lastUse = ++useClock_;
+    held_.push_back(held);
+}
+
+void ResidentDecoder::settleAhead()
+{
+    bool settled = false;
+    for (size_t i = 0; i < held_.size(); ++i) {
+        HeldPage& held = held_[i];
+        if (held.done || !ddjvu_page_decoding_done(held.page))
+            continue;
+        held.done = true;
+        held.decoded = !ddjvu_page_decoding_error(held.page);
+        settled = true;
+        if (!held.decoded) {
+            release(i);
+            --i;
+        }
+    }
+    if (settled)
+        keepWithinBudget();
+}
+
+void ResidentDecoder::release(size_t index)
+{
+    ddjvu_page_release(held_[index].page);
+    held_.erase(held_.begin() + static_cast<long>(index));
+}
+
+// Drops the least recently used pages, never the one shown last nor one
+// still decoding, until the heap is within the budget.
+void ResidentDecoder::keepWithinBudget()
+{
+    for (;;) {
+        size_t heap = heapInUse();
+        bool over = held_.size() > kMaxHeldPages || (heap > heapBaseline_ + kDecodedPageBudget);
+        if (!over || held_.size() <= 1)
+            return;
+        size_t oldest = held_.size();
+        for (size_t i = 0; i < held_.size(); ++i) {
+            const HeldPage& held = held_[i];
+            if (!held.done || held.number == lastPage_)
+                continue;
+            if (oldest == held_.size() || held.lastUse < held_[oldest].lastUse)
+                oldest = i;
+        }
+        if (oldest == held_.size())
+            return;
+        release(oldest);
+    }
+}

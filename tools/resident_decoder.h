@@ -1,0 +1,92 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/decoder_link.h"
+#include "tools/decoder_settings.h"
+#include "tools/library_session.h"
+#include "tools/reader_process.h"
+#include "tools/window_rows.h"
+
+// The resident decoder of one document: it opens the document once, keeps
+// the decoded pages of recent requests within kDecodedPageBudget and answers
+// window requests on its socket, one at a time. After
+// settings.aheadMilliseconds without a request it decodes the page the
+// reader likely needs next (the one after a forward move, before a backward
+// one) in the library's decoding thread at the lowest priority; a request
+// meanwhile is served at once in its own decoding thread. It ends after
+// settings.idleSeconds without a request, or within about half a second
+// once every reader it served has ended or the document has been replaced.
+//
+// It runs in the grandchild of a renderer, started before the renderer
+// starts the library (so no library thread is copied by fork), detached
+// from the renderer's session and descriptors.
+struct ResidentDecoder {
+    // What a renderer hands the decoder it starts.
+    struct Setup {
+        std::string documentPath; // as the renderer was given it
+        struct stat identity;     // of the document when the renderer looked
+        std::string key;          // documentKey(identity)
+        ReaderProcess reader;     // the reader that asked first
+        DecoderSettings settings;
+        const char* toolPath = nullptr;
+    };
+
+    // Starts the decoder for `setup` as a detached process: two forks and
+    // setsid. True once it listens; false when it could not start or gave
+    // way to another decoder of the same document. The caller has not
+    // started the library.
+    static bool start(const Setup& setup);
+
+private:
+    struct HeldPage {
+        int number = 0;
+        ddjvu_page_t* page = nullptr;
+        bool done = false;    // decoding finished
+        bool decoded = false; // and succeeded
+        unsigned long lastUse = 0;
+    };
+
+    Setup setup_;
+    std::string socketPath_;
+    std::string lockPath_;
+    int listener_ = -1;
+    int lock_ = -1;
+    ino_t socketInode_ = 0;
+    std::unique_ptr<LibrarySession> session_;
+    std::unique_ptr<WindowRows> rows_;
+    bool opened_ = false;
+    int pageCount_ = 0;
+    std::vector<HeldPage> held_;
+    std::vector<ReaderProcess> readers_;
+    std::vector<unsigned char> records_;
+    unsigned long useClock_ = 0;
+    int lastPage_ = 0;
+    int direction_ = 1;
+    long long aheadDue_ = -1;
+    long long lastRequest_ = 0;
+    long long lastReaderCheck_ = 0;
+    size_t heapBaseline_ = 0;
+
+    explicit ResidentDecoder(const Setup& setup);
+    [[noreturn]] void runDetached(int readyDescriptor);
+    bool takeLock();
+    bool listen();
+    void open();
+    [[noreturn]] void loop();
+    [[noreturn]] void finish();
+    void serve(int client);
+    bool answer(const DecoderLink::Query& query);
+    HeldPage* pageFor(int number);
+    void settleAhead();
+    void startAhead();
+    void release(size_t index);
+    void keepWithinBudget();
+    bool readersGone();
+    bool documentReplaced() const;
+};
