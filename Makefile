@@ -71,6 +71,9 @@ GP2X_TOOLS       := $(GP2X_STAGE)/.tools
 
 test-gp2x: deps
 	@scripts/install-deps gp2x
+	@# CMake keeps a folder's first compiler: an older armel build-gp2x goes.
+	@if [ -f $(GP2X_BUILD)/CMakeCache.txt ] && ! grep -q 'cmake/gp2x.cmake' $(GP2X_BUILD)/CMakeCache.txt; then \
+		rm -rf $(GP2X_BUILD); fi
 	@cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x.cmake -DCMAKE_BUILD_TYPE=Release \
 		-DGP2X_TEST_MENU_DIR=$(abspath $(GP2X_TESTS_BUILD))/tests/menu >/dev/null
 	@cmake --build $(GP2X_BUILD) -j $(JOBS)

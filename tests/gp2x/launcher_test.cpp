@@ -20,11 +20,12 @@ struct Case {
     std::vector<Document> documents;
     const char* opened; // nullptr: back to the menu
     bool documentsFolder = true;
+    const char* launcher = "djvu320.gpe"; // the copy the menu starts
 };
 
 } // namespace
 
-TEST(Launcher, OpensTheDocumentReadLastOrElseTheFirstAndWithoutOneGoesBackToTheMenu)
+TEST(Launcher, OpensItsNamesakeOrTheDocumentReadLastOrElseTheFirstAndWithoutOneGoesBackToTheMenu)
 {
     namespace fs = std::filesystem;
     const Case cases[] = {
@@ -34,11 +35,15 @@ TEST(Launcher, OpensTheDocumentReadLastOrElseTheFirstAndWithoutOneGoesBackToTheM
         {"the one read last", {{"a.djvu", 30}, {"b.djvu", 5}, {"c.djvu", -1}}, "b.djvu"},
         {"read last, but since removed",
          {{"a.djvu", 30}, {"gone.djvu", 1}, {"c.djvu", -1}}, "a.djvu"},
+        {"a copy named after a document opens it",
+         {{"a.djvu", 5}, {"my book.djvu", -1}}, "my book.djvu", true, "my book.gpe"},
+        {"a copy named after no document: the one read last",
+         {{"a.djvu", 30}, {"b.djvu", 5}}, "b.djvu", true, "other.gpe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
-        fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/djvu320.gpe", dir / "djvu320.gpe");
+        fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/djvu320.gpe", dir / c.launcher);
         writeFile(dir / "djvu320", "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$#\" \"$@\" >launched.txt\n",
                   0755);
         if (c.documentsFolder)
@@ -55,7 +60,7 @@ TEST(Launcher, OpensTheDocumentReadLastOrElseTheFirstAndWithoutOneGoesBackToTheM
         }
 
         // Started from elsewhere, as the menu may.
-        ProcessResult result = runProcess({dir / "djvu320.gpe"}, "/",
+        ProcessResult result = runProcess({dir / c.launcher}, "/",
                                           {{"DJVU320_MENU_RECORD", dir / "menu-record.txt"}});
         ASSERT_TRUE(result.exited) << result.output;
         EXPECT_EQ(result.exitStatus, 0) << result.output;
