@@ -26,6 +26,7 @@
 #include "bench/child_run.h"
 #include "bench/samples.h"
 #include "bench/table_row.h"
+#include "display/screen_geometry.h"
 #include "document/document.h"
 #include "document/render_request.h"
 #include "document/shell_word.h"
@@ -89,7 +90,7 @@ std::vector<PageSize> sizes;
 RenderRequest view(int page, int subsample, int down)
 {
     const PageSize& size = sizes.at(static_cast<size_t>(page - 1));
-    return RenderRequest::forView(document.c_str(), page, subsample, size.width, size.height, 320, 240, 0,
+    return RenderRequest::forView(document.c_str(), page, subsample, size.width, size.height, kScreenWidth, kScreenHeight, 0,
                                   down);
 }
 
@@ -187,7 +188,7 @@ void hostRows(int densePage, int textPage)
         redrawMilliseconds(view(page, 1, 0)); // starts the decoder, decodes the page
         pause(1000);                           // and lets the next page decode ahead
         for (int round = 0; round < repeat; ++round) {
-            RenderRequest request = view(page, 1, 230 * (1 + round % 2));
+            RenderRequest request = view(page, 1, kCoarseVerticalStep * (1 + round % 2));
             ours.add(redrawMilliseconds(request));
             theirs.add(ddjvuMilliseconds(request));
         }
@@ -205,7 +206,7 @@ void hostRows(int densePage, int textPage)
         pause(1000);
         redrawMilliseconds(view(page + 1, 1, 0)); // forward: the page after it comes next
         pause(310);                                // the decode ahead has just started
-        during.add(redrawMilliseconds(view(page + 1, 1, 230)));
+        during.add(redrawMilliseconds(view(page + 1, 1, kCoarseVerticalStep)));
         pause(1000);
         idle.add(redrawMilliseconds(view(page + 1, 1, 0)));
     }
@@ -302,13 +303,13 @@ void armRows(ArmCounter& counter, int densePage, int textPage)
         {"ahead",
          {"DJVU320_DECODER_AHEAD_MS=300"},
          {{view(densePage, 1, 0), 6000, "", 0},
-          {view(densePage, 1, 230), 200, "scroll, " + dense + " (densest), s1", 8},
+          {view(densePage, 1, kCoarseVerticalStep), 200, "scroll, " + dense + " (densest), s1", 8},
           {view(densePage, 2, 0), 200, "zoom s1 to s2, " + dense, 15},
           {view(densePage, 4, 0), 200, "", 0},
           {view(densePage, 12, 0), 6000, "zoom s4 to s12, " + dense, 40},
           {view(densePage + 1, 1, 0), 6000, "page turn decoded ahead, " + dense + " to " + std::to_string(densePage + 1) + ", s1", 7},
           {view(textPage, 1, 0), 6000, "", 0},
-          {view(textPage, 1, 230), 200, "scroll, " + text + " (text), s1", 3}}},
+          {view(textPage, 1, kCoarseVerticalStep), 200, "scroll, " + text + " (text), s1", 3}}},
         {"no-ahead",
          {"DJVU320_DECODER_AHEAD_MS=0"},
          {{view(densePage, 1, 0), 200, "", 0},

@@ -27,6 +27,7 @@
 #include "bench/child_run.h"
 #include "bench/samples.h"
 #include "bench/table_row.h"
+#include "display/screen_geometry.h"
 #include "document/render_request.h"
 
 namespace {
@@ -35,7 +36,7 @@ constexpr const char* kProbeFile = "probe.txt";
 // The only memory the viewer takes per page: one window of 320 x 240
 // records of three bytes, which the peak counts in whole 4 KiB pages, and
 // one page more where the buffer does not start on a page boundary.
-constexpr long kWindowBufferBytes = 3 * 320 * 240;
+constexpr long kWindowBufferBytes = 3L * kScreenWidth * kScreenHeight;
 constexpr long kWindowBufferKilobytes = (kWindowBufferBytes + 4095) / 4096 * 4 + 4;
 // Start-up before the render may differ this little between documents and
 // still count as the same.
@@ -207,8 +208,8 @@ MiddleWindow middleWindow(const std::string& document, int page, int subsample)
 {
     std::vector<std::pair<int, int>> sizes = dumpedSizes(document);
     auto [width, height] = sizes.at(static_cast<size_t>(page - 1));
-    return {width, height, std::max(0, (width / subsample - 320) / 2),
-            std::max(0, (height / subsample - 240) / 2)};
+    return {width, height, std::max(0, (width / subsample - kScreenWidth) / 2),
+            std::max(0, (height / subsample - kScreenHeight) / 2)};
 }
 
 struct ViewerMemory {
@@ -240,7 +241,7 @@ RendererPeaks rendererPeaks(const std::string& document, int page, int subsample
 {
     auto [width, height, x, y] = middleWindow(document, page, subsample);
     RenderRequest request =
-        RenderRequest::forView(document.c_str(), page, subsample, width, height, 320, 240, x, y);
+        RenderRequest::forView(document.c_str(), page, subsample, width, height, kScreenWidth, kScreenHeight, x, y);
     std::vector<std::string> words = request.arguments();
     std::vector<std::string> ours = {kRendererProgram};
     ours.insert(ours.end(), words.begin(), words.end());

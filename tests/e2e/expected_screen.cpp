@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "display/screen_geometry.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/picture_files.h"
 
 namespace {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 240;
-constexpr int kCell = 60;
 
 struct Window {
     int width, rows, x, bottom; // bottom: from the reduced page's lower edge
@@ -99,9 +97,9 @@ ScreenPicture ExpectedScreen::picker(const int digits[4], int cursor) const
     for (int i = 0; i < 4; ++i) {
         const bool isCursor = i == cursor;
         shown = shown || digits[i] > 0 || isCursor;
-        const int sourceX = shown ? kCell * digits[i] : 600;
-        const int sourceY = shown && isCursor ? kCell : 0;
-        screen.paste(digitSheet.cut(sourceX, sourceY, kCell, kCell), 40 + kCell * i, 90);
+        const int sourceX = shown ? kCellSize * digits[i] : 600;
+        const int sourceY = shown && isCursor ? kCellSize : 0;
+        screen.paste(digitSheet.cut(sourceX, sourceY, kCellSize, kCellSize), 40 + kCellSize * i, 90);
     }
     return screen;
 }

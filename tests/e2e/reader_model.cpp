@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "display/screen_geometry.h"
 #include "tests/e2e/viewer_window.h"
 
 namespace {
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 240;
-constexpr int kPageTurnStep = 230;
+constexpr int kPageTurnStep = kCoarseVerticalStep;
 constexpr int kBottom = 99999; // brought to the page's bottom by the clamp
 constexpr int kNext = -1, kPrevious = -2, kCurrent = -3;
 
@@ -101,7 +100,8 @@ void ReaderModel::stepDigit(int delta)
 
 void ReaderModel::press(const std::string& key)
 {
-    const int vertical = fineScroll ? 10 : 230, horizontal = fineScroll ? 10 : 310;
+    const int vertical = fineScroll ? kFineStep : kCoarseVerticalStep;
+    const int horizontal = fineScroll ? kFineStep : kCoarseHorizontalStep;
     if (key == "y") {
         fineScroll = !fineScroll;
     } else if (picking) {

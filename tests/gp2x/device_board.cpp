@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "display/screen_geometry.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -13,8 +14,6 @@ constexpr off_t kRegisterBlock = 0xC0000000;
 constexpr size_t kRegisterWindow = 0x10000;
 constexpr size_t kSyncRegister = 0x1182;
 constexpr uint16_t kSyncFlag = 0x10;
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 240;
 // A display controller's sync comes 60 times a second; faster here, so that
 // waiting for it costs the emulated reader little.
 constexpr useconds_t kSyncHalfPeriod = 500;
