@@ -44,6 +44,10 @@ size_t heapInUse()
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#elif defined(__NEWLIB__)
+    // newlib's heap grows by sbrk alone: every block is counted here.
+    struct mallinfo info = mallinfo();
+    return info.uordblks;
 #else
     return 0;
 #endif
