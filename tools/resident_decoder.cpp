@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -26,6 +27,13 @@ constexpr int kReaderCheckMilliseconds = 500;
 constexpr int kAheadPollMilliseconds = 10;
 // A connected renderer has this long to send its request.
 constexpr int kQueryMilliseconds = 2000;
+#if defined(GP2X_COOPERATIVE_THREADS)
+// The library's decoding thread runs only while this one waits for it, never
+// while it waits in poll(): decoding ahead happens in the loop itself.
+constexpr bool kCooperativeThreads = true;
+#else
+constexpr bool kCooperativeThreads = false;
+#endif
 // Pages kept at most, whatever the heap says.
 constexpr size_t kMaxHeldPages = 6;
 
@@ -36,6 +44,10 @@ size_t heapInUse()
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#elif defined(__NEWLIB__)
+    // newlib's heap grows by sbrk alone: every block is counted here.
+    struct mallinfo info = mallinfo();
+    return info.uordblks;
 #else
     return 0;
 #endif
@@ -428,6 +440,15 @@ void ResidentDecoder::startAhead()
     lowerNewThreads(before);
     held.lastUse = ++useClock_;
     held_.push_back(held);
+    // A request that comes meanwhile waits for this one page.
+    if (kCooperativeThreads) {
+        HeldPage& ahead = held_.back();
+        ahead.done = true;
+        ahead.decoded = session_->decodePage(ahead.page);
+        if (!ahead.decoded)
+            release(held_.size() - 1);
+        keepWithinBudget();
+    }
 }
 
 void ResidentDecoder::settleAhead()

@@ -9,10 +9,13 @@
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/gp2x_system/file_lock.h"
 #include "platform/gp2x_system/open_flags.h"
 #include "platform/gp2x_system/system_call.h"
 
@@ -28,6 +31,41 @@ struct KernelTimespec {
 long pointer(const void* p)
 {
     return reinterpret_cast<long>(p);
+}
+
+static_assert(newlib_lock::kGet == F_GETLK && newlib_lock::kSet == F_SETLK && newlib_lock::kSetWait == F_SETLKW &&
+                  newlib_lock::kRead == F_RDLCK && newlib_lock::kWrite == F_WRLCK &&
+                  newlib_lock::kUnlock == F_UNLCK,
+              "newlib's record locks");
+
+// F_GETLK, F_SETLK and F_SETLKW with newlib's struct flock, through the
+// kernel's record.
+int lockCall(int descriptor, int command, struct flock* lock)
+{
+    KernelFileLock kernel;
+    kernel.type = kernelLockType(lock->l_type);
+    if (kernel.type < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    kernel.whence = lock->l_whence;
+    kernel.start = static_cast<int32_t>(lock->l_start);
+    kernel.length = static_cast<int32_t>(lock->l_len);
+    kernel.pid = lock->l_pid;
+    unsigned char record[KernelFileLock::kRecordSize];
+    kernel.toRecord(record);
+    if (libraryResult(GP2X_CALL(fcntl, descriptor, kernelLockCommand(command), pointer(record))) < 0)
+        return -1;
+    if (command == F_GETLK) {
+        KernelFileLock got = KernelFileLock::fromRecord(record);
+        lock->l_type = static_cast<short>(newlibLockType(got.type));
+        lock->l_whence = static_cast<short>(got.whence);
+        lock->l_start = got.start;
+        lock->l_len = got.length;
+        // newlib's l_pid is a short.
+        lock->l_pid = static_cast<short>(got.pid);
+    }
+    return 0;
 }
 
 } // namespace
@@ -89,6 +127,11 @@ int fcntl(int descriptor, int command, ...)
 {
     va_list arguments;
     va_start(arguments, command);
+    if (kernelLockCommand(command) >= 0) {
+        struct flock* lock = va_arg(arguments, struct flock*);
+        va_end(arguments);
+        return lockCall(descriptor, command, lock);
+    }
     int argument = va_arg(arguments, int);
     va_end(arguments);
     // F_DUPFD, F_GETFD, F_SETFD, F_GETFL and F_SETFL are 0 to 4 on both sides.
@@ -107,6 +150,30 @@ int fcntl(int descriptor, int command, ...)
     }
     default:
         return static_cast<int>(unavailable("fcntl with this command"));
+    }
+}
+
+ssize_t pwrite(int descriptor, const void* bytes, size_t count, off_t offset)
+{
+    // The 64-bit position in the next two registers, low word first (the
+    // old ABI pairs no registers).
+    long long position = offset;
+    return static_cast<ssize_t>(libraryResult(GP2X_CALL(pwrite, descriptor, pointer(bytes), static_cast<long>(count),
+                                                        static_cast<long>(position & 0xffffffff),
+                                                        static_cast<long>(position >> 32))));
+}
+
+long sysconf(int name)
+{
+    switch (name) {
+    case _SC_OPEN_MAX:
+        // Linux 2.4's default limit of descriptors per process.
+        return 1024;
+    case _SC_PAGESIZE:
+        return kPageSize;
+    default:
+        errno = EINVAL;
+        return -1;
     }
 }
 
@@ -181,6 +248,12 @@ pid_t getppid(void)
     return static_cast<pid_t>(GP2X_CALL(getppid));
 }
 
+int setpriority(int which, id_t who, int priority)
+{
+    // PRIO_PROCESS, PRIO_PGRP and PRIO_USER are Linux's numbers already.
+    return static_cast<int>(libraryResult(GP2X_CALL(setpriority, which, static_cast<long>(who), priority)));
+}
+
 pid_t setsid(void)
 {
     return static_cast<pid_t>(libraryResult(GP2X_CALL(setsid)));
@@ -196,6 +269,20 @@ int nanosleep(const struct timespec* wanted, struct timespec* left)
         left->tv_nsec = kernelLeft.nanoseconds;
     }
     return result;
+}
+
+int clock_gettime(clockid_t clock, struct timespec* time)
+{
+    if (clock != CLOCK_REALTIME) {
+        errno = EINVAL;
+        return -1;
+    }
+    struct timeval now;
+    if (gettimeofday(&now, nullptr) != 0)
+        return -1;
+    time->tv_sec = now.tv_sec;
+    time->tv_nsec = now.tv_usec * 1000;
+    return 0;
 }
 
 int usleep(useconds_t microseconds)

@@ -41,6 +41,8 @@
     X(readlink, 85) \
     X(munmap, 91) \
     X(ftruncate, 93) \
+    X(setpriority, 97) \
+    X(socketcall, 102) \
     X(wait4, 114) \
     X(fsync, 118) \
     X(sigreturn, 119) \
@@ -49,6 +51,7 @@
     X(sched_yield, 158) \
     X(nanosleep, 162) \
     X(poll, 168) \
+    X(pwrite, 181) \
     X(getcwd, 183) \
     X(vfork, 190) \
     X(mmap2, 192) \
@@ -60,5 +63,28 @@
 enum Gp2xSystemCall {
 #define X(name, number) GP2X_SYS_##name = number,
     GP2X_SYSTEM_CALLS
+#undef X
+};
+
+// Linux 2.4 on ARM has no system call per socket operation: socketcall()
+// takes the operation's number and a pointer to its arguments
+// (include/linux/net.h there).
+//   X(name, number)
+#define GP2X_SOCKET_CALLS \
+    X(socket, 1) \
+    X(bind, 2) \
+    X(connect, 3) \
+    X(listen, 4) \
+    X(accept, 5) \
+    X(socketpair, 8) \
+    X(send, 9) \
+    X(recv, 10) \
+    X(shutdown, 13) \
+    X(setsockopt, 14) \
+    X(getsockopt, 15)
+
+enum Gp2xSocketCall {
+#define X(name, number) GP2X_SOCKET_##name = number,
+    GP2X_SOCKET_CALLS
 #undef X
 };

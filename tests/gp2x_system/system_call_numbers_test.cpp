@@ -55,4 +55,30 @@ TEST(SystemCallNumbers, KnownNumbersOfTheOldAbi)
     EXPECT_EQ(GP2X_OLD_ABI_BASE, 0x900000);
 }
 
+constexpr Call kSocketCalls[] = {
+#define X(name, number) {#name, number},
+    GP2X_SOCKET_CALLS
+#undef X
+};
+
+TEST(SystemCallNumbers, SocketOperationsAreSocketcallsOwnNumbers)
+{
+    EXPECT_EQ(GP2X_SYS_socketcall, 102);
+    // include/linux/net.h in Linux 2.4: SYS_SOCKET 1 to SYS_RECVMSG 17.
+    for (const Call& a : kSocketCalls) {
+        EXPECT_GE(a.number, 1) << a.name;
+        EXPECT_LE(a.number, 17) << a.name;
+        for (const Call& b : kSocketCalls) {
+            if (&a != &b) {
+                EXPECT_NE(a.number, b.number) << a.name << " and " << b.name;
+            }
+        }
+    }
+    EXPECT_EQ(GP2X_SOCKET_socket, 1);
+    EXPECT_EQ(GP2X_SOCKET_accept, 5);
+    EXPECT_EQ(GP2X_SOCKET_socketpair, 8);
+    EXPECT_EQ(GP2X_SOCKET_recv, 10);
+    EXPECT_EQ(GP2X_SOCKET_getsockopt, 15);
+}
+
 } // namespace

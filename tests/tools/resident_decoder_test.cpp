@@ -311,11 +311,20 @@ TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
 {
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({3, 160, 120, 0, 0, 4}, book);
-    struct stat identity;
-    ASSERT_EQ(stat(book.c_str(), &identity), 0);
-    // A directory where the decoder's lock file would go: it cannot start.
-    std::filesystem::create_directories(DecoderLink::lockPath(decoders, documentKey(identity)));
+    // The lock file's name, as the renderer's own build spells it, from a
+    // decoder that ran for the document and was killed; a directory in its
+    // place, and no decoder can start beside the socket it left.
+    EXPECT_EQ(resident(request).exitStatus, 0);
+    std::vector<std::string> locks = filesEndingIn(decoders, ".lock");
+    ASSERT_EQ(locks.size(), 1u);
+    for (int pid : decoderPids()) {
+        kill(pid, SIGKILL);
+        ASSERT_TRUE(waitUntilGone(pid, 5000));
+    }
+    std::filesystem::remove(locks[0]);
+    std::filesystem::create_directories(locks[0]);
     chmod(decoders.c_str(), 0700);
+    std::filesystem::remove(tracePath);
     expectSameAsInProcess(request);
     // A folder so deep that no socket's name fits.
     std::string deep = folder.path;

@@ -1,6 +1,6 @@
 // Runs on the device (or under qemu-arm as an ARMv4T) and tries what the
 // system layer offers: start-up, files and folders, errors, processes,
-// signals and threads. One line per check, then the count; exit 1 if any
+// signals, threads, local sockets and poll. One line per check, then the count; exit 1 if any
 // failed. Its scratch folder is the one it is given, or the current one.
 
 #include <cerrno>
@@ -10,11 +10,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -104,6 +108,137 @@ void checkFiles(const std::string& folder)
           "readlink of /proc/self/exe");
     char here[4096];
     check(getcwd(here, sizeof here) != nullptr && here[0] == '/', "getcwd");
+}
+
+long long millisecondsNow()
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+}
+
+void checkMoreFiles(const std::string& folder)
+{
+    struct stat status;
+    check(lstat("/proc/self/exe", &status) == 0 && S_ISLNK(status.st_mode), "lstat of a link sees the link");
+    check(stat("/proc/self/exe", &status) == 0 && S_ISREG(status.st_mode), "stat of a link sees its target");
+    char here[4096], resolved[4096];
+    check(getcwd(here, sizeof here) != nullptr && realpath("/proc/self/cwd/./", resolved) != nullptr &&
+              strcmp(here, resolved) == 0,
+          "realpath follows a link to a folder");
+    check(realpath(".", resolved) != nullptr && strcmp(here, resolved) == 0, "realpath of a relative name");
+    check(realpath("/proc/self/cwd/no such file", resolved) == nullptr && errno == ENOENT,
+          "realpath of a missing file fails with ENOENT");
+
+    std::string path = folder + "/gp2x-check-lock.txt";
+    unlink(path.c_str());
+    int descriptor = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    check(write(descriptor, "0123456789", 10) == 10 && pwrite(descriptor, "ab", 2, 3) == 2 &&
+              lseek(descriptor, 0, SEEK_CUR) == 10,
+          "pwrite leaves the offset alone");
+    char bytes[11] = {};
+    check(lseek(descriptor, 0, SEEK_SET) == 0 && read(descriptor, bytes, 10) == 10 && strcmp(bytes, "012ab56789") == 0,
+          "pwrite wrote at its position");
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    check(fcntl(descriptor, F_SETLK, &whole) == 0, "F_SETLK takes a write lock");
+    pid_t forked = fork();
+    if (forked == 0) {
+        // Another process is refused the lock and told who holds it.
+        int other = open(path.c_str(), O_RDWR);
+        struct flock wanted{};
+        wanted.l_type = F_WRLCK;
+        wanted.l_whence = SEEK_SET;
+        bool refused = fcntl(other, F_SETLK, &wanted) != 0 && (errno == EAGAIN || errno == EACCES);
+        struct flock asked{};
+        asked.l_type = F_WRLCK;
+        asked.l_whence = SEEK_SET;
+        bool told = fcntl(other, F_GETLK, &asked) == 0 && asked.l_type == F_WRLCK &&
+                    asked.l_pid == static_cast<short>(getppid());
+        _exit((refused ? 1 : 0) | (told ? 2 : 0));
+    }
+    int status2 = 0;
+    waitpid(forked, &status2, 0);
+    check(WIFEXITED(status2) && (WEXITSTATUS(status2) & 1) != 0, "another process is refused the lock");
+    check(WIFEXITED(status2) && (WEXITSTATUS(status2) & 2) != 0, "F_GETLK names the lock and its holder");
+    whole.l_type = F_UNLCK;
+    check(fcntl(descriptor, F_SETLK, &whole) == 0, "F_SETLK lets it go");
+    close(descriptor);
+    unlink(path.c_str());
+
+    struct timespec clock;
+    check(clock_gettime(CLOCK_REALTIME, &clock) == 0 && clock.tv_sec > 1000000000, "clock_gettime gives today");
+    check(clock_gettime(CLOCK_MONOTONIC, &clock) != 0 && errno == EINVAL, "no monotonic clock (EINVAL)");
+    check(sysconf(_SC_OPEN_MAX) == 1024, "sysconf gives Linux's descriptor limit");
+    check(setpriority(PRIO_PROCESS, 0, 1) == 0, "setpriority lowers this process");
+}
+
+void checkSockets(const std::string& folder)
+{
+    int pair[2] = {-1, -1};
+    check(socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0, "socketpair");
+    pollfd readable = {pair[1], POLLIN, 0};
+    long long before = millisecondsNow();
+    int ready = poll(&readable, 1, 60);
+    long long waited = millisecondsNow() - before;
+    check(ready == 0 && waited >= 50, "poll with nothing to read waits out its timeout");
+    check(send(pair[0], "ping", 4, 0) == 4, "send");
+    check(poll(&readable, 1, 1000) == 1 && (readable.revents & POLLIN) != 0, "poll sees the bytes come");
+    char got[8] = {};
+    check(recv(pair[1], got, sizeof got, 0) == 4 && memcmp(got, "ping", 4) == 0, "recv");
+    struct timeval patience = {0, 50000};
+    check(setsockopt(pair[1], SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) == 0, "setsockopt SO_RCVTIMEO");
+    struct timeval had = {0, 0};
+    socklen_t size = sizeof had;
+    check(getsockopt(pair[1], SOL_SOCKET, SO_RCVTIMEO, &had, &size) == 0 && had.tv_sec == 0 &&
+              had.tv_usec >= 40000 && had.tv_usec <= 60000,
+          "getsockopt gives the timeout back");
+    before = millisecondsNow();
+    bool timedOut = recv(pair[1], got, sizeof got, 0) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    check(timedOut && millisecondsNow() - before >= 40, "recv gives up after SO_RCVTIMEO");
+    close(pair[1]);
+    _sig_func_ptr previous = signal(SIGPIPE, SIG_DFL);
+    check(send(pair[0], "x", 1, MSG_NOSIGNAL) < 0 && errno == EPIPE, "MSG_NOSIGNAL: EPIPE and no SIGPIPE");
+    signal(SIGPIPE, previous);
+    close(pair[0]);
+
+    std::string path = folder + "/gp2x-check.sock";
+    unlink(path.c_str());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int client = socket(AF_UNIX, SOCK_STREAM, 0);
+    check(client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 && errno == ENOENT,
+          "connect to no socket fails with ENOENT");
+    close(client);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    check(listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              listen(listener, 4) == 0,
+          "bind and listen on a named socket");
+    struct stat status;
+    check(lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode), "the socket has its name");
+    client = socket(AF_UNIX, SOCK_STREAM, 0);
+    check(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "connect");
+    pollfd incoming = {listener, POLLIN, 0};
+    check(poll(&incoming, 1, 1000) == 1, "poll sees the connection come");
+    int served = accept(listener, nullptr, nullptr);
+    check(served >= 0, "accept");
+    ucred peer{};
+    size = sizeof peer;
+    check(getsockopt(served, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+              peer.pid == getpid() && peer.uid == geteuid() && peer.gid == getgid(),
+          "SO_PEERCRED names the peer's process and user");
+    check(send(client, "query", 5, 0) == 5 && recv(served, got, sizeof got, 0) == 5 && memcmp(got, "query", 5) == 0,
+          "bytes cross the named socket");
+    close(served);
+    close(client);
+    close(listener);
+    client = socket(AF_UNIX, SOCK_STREAM, 0);
+    check(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 && errno == ECONNREFUSED,
+          "connect to a socket no one listens on fails with ECONNREFUSED");
+    close(client);
+    unlink(path.c_str());
 }
 
 void checkProcesses()
@@ -244,6 +379,8 @@ int main(int argc, char** argv)
     std::string folder = argc > 1 ? argv[1] : ".";
     checkStartUp(argc, argv);
     checkFiles(folder);
+    checkMoreFiles(folder);
+    checkSockets(folder);
     checkProcesses();
     checkSignals();
     checkThreads();

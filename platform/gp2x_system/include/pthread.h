@@ -6,3 +6,7 @@
 #define _POSIX_THREADS 1
 #endif
 #include_next <pthread.h>
+
+// Threads here hand over only where they wait; a program that waits in a
+// system call (poll, read) stops every thread with it.
+#define GP2X_COOPERATIVE_THREADS 1
