@@ -74,17 +74,30 @@ ReaderProcess ReaderProcess::ofThisProcess()
         return reader;
     reader.pid = parentPid;
     reader.startTime = parent.startTime;
+    reader.command = parent.command;
     Stat grandparent;
     if (isShell(parent.command) && parent.parent > 1 && readProcessStat(parent.parent, grandparent)) {
         reader.pid = parent.parent;
         reader.startTime = grandparent.startTime;
+        reader.command = grandparent.command;
     }
+    return reader;
+}
+
+ReaderProcess ReaderProcess::running(int pid, unsigned long long startTime)
+{
+    ReaderProcess reader;
+    reader.pid = pid;
+    reader.startTime = startTime;
+    Stat stat;
+    if (pid > 0 && readProcessStat(pid, stat) && stat.startTime == startTime)
+        reader.command = stat.command;
     return reader;
 }
 
 bool ReaderProcess::alive() const
 {
     Stat stat;
-    return pid > 0 && readProcessStat(pid, stat) && stat.startTime == startTime && stat.state != 'Z' &&
-           stat.state != 'X';
+    return pid > 0 && readProcessStat(pid, stat) && stat.startTime == startTime &&
+           (command.empty() || stat.command == command) && stat.state != 'Z' && stat.state != 'X';
 }

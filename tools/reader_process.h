@@ -2,8 +2,9 @@
 
 #include <string>
 
-// The reader a renderer works for, told by process id and start time, so a
-// reused process id is not mistaken for it.
+// The reader a renderer works for, told by process id, start time and
+// command, so neither a reused process id nor the program the reader
+// replaces itself with when it leaves (the menu) is mistaken for it.
 struct ReaderProcess {
     // What /proc/<pid>/stat says of a process, as Linux 2.4 already has it.
     struct Stat {
@@ -15,11 +16,14 @@ struct ReaderProcess {
 
     int pid = 0;
     unsigned long long startTime = 0;
+    std::string command; // empty: not known, not compared
 
     // The renderer's parent, or the parent's parent when the parent is the
     // shell that popen starts.
     static ReaderProcess ofThisProcess();
-    // Still running (and not a zombie) with the same start time.
+    // The process `pid` started at `startTime`, with the command it runs now.
+    static ReaderProcess running(int pid, unsigned long long startTime);
+    // Still running (and not a zombie) with the same start time and command.
     bool alive() const;
 
     // Parses the one line of /proc/<pid>/stat. Pure.

@@ -339,7 +339,7 @@ void ResidentDecoder::serve(int client)
     if (!DecoderLink::receiveAll(client, &query, sizeof query, DecoderLink::now() + kQueryMilliseconds) ||
         query.magic != DecoderLink::kMagic)
         return;
-    ReaderProcess reader{query.readerPid, query.readerStart};
+    ReaderProcess reader = ReaderProcess::running(query.readerPid, query.readerStart);
     bool known = false;
     for (const ReaderProcess& r : readers_)
         known = known || (r.pid == reader.pid && r.startTime == reader.startTime);

@@ -176,46 +176,62 @@ TEST_F(ResidentDecoderTest, SameBytesComplaintsAndStatusesAsDecodingInTheTool)
 }
 
 // The reader is the process that runs the renderer through popen's shell.
+// How a reader ends: killed, or replaced by another program in the same
+// process, as the viewer becomes the menu when it leaves.
+enum class ReaderEnd { Killed, ReplacedByAnotherProgram };
+
 TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
 {
     std::string book = multiPageDocument(folder.path);
     std::string command = shellWord(kRenderer);
     for (const std::string& argument : rendererArguments({2, 320, 240, 0, 0, 1}, book))
         command += " " + shellWord(argument);
-    int started[2];
-    ASSERT_EQ(pipe(started), 0);
-    pid_t reader = fork();
-    ASSERT_GE(reader, 0);
-    if (reader == 0) {
-        for (const std::string& entry : residentEnvironment())
-            putenv(strdup(entry.c_str()));
-        FILE* rows = popen(command.c_str(), "r");
-        char buffer[4096];
-        while (rows != nullptr && fread(buffer, 1, sizeof buffer, rows) > 0) {
+    for (ReaderEnd end : {ReaderEnd::Killed, ReaderEnd::ReplacedByAnotherProgram}) {
+        SCOPED_TRACE(end == ReaderEnd::Killed ? "killed" : "replaced by another program");
+        int started[2], go[2];
+        ASSERT_EQ(pipe(started), 0);
+        ASSERT_EQ(pipe(go), 0);
+        pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            for (const std::string& entry : residentEnvironment())
+                putenv(strdup(entry.c_str()));
+            FILE* rows = popen(command.c_str(), "r");
+            char buffer[4096];
+            while (rows != nullptr && fread(buffer, 1, sizeof buffer, rows) > 0) {
+            }
+            if (rows != nullptr)
+                pclose(rows);
+            if (write(started[1], "x", 1) != 1 || read(go[0], buffer, 1) != 1)
+                _exit(1);
+            if (end == ReaderEnd::ReplacedByAnotherProgram)
+                execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+            pause();
+            _exit(0);
         }
-        if (rows != nullptr)
-            pclose(rows);
-        if (write(started[1], "x", 1) != 1)
-            _exit(1);
-        pause();
-        _exit(0);
-    }
-    close(started[1]);
-    char byte;
-    ASSERT_EQ(read(started[0], &byte, 1), 1);
-    close(started[0]);
-    std::vector<int> pids = decoderPids();
-    ASSERT_EQ(pids.size(), 1u);
-    EXPECT_EQ(trace(), std::vector<std::string>{"resident"});
+        close(started[1]);
+        close(go[0]);
+        char byte;
+        ASSERT_EQ(read(started[0], &byte, 1), 1);
+        close(started[0]);
+        std::vector<int> pids = decoderPids();
+        ASSERT_EQ(pids.size(), 1u);
+        EXPECT_EQ(trace(), std::vector<std::string>{"resident"});
 
-    // Still there while the reader lives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_FALSE(processGone(pids[0]));
-    kill(reader, SIGKILL);
-    waitpid(reader, nullptr, 0);
-    EXPECT_TRUE(waitUntilGone(pids[0], 2000));
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
-    EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
+        // Still there while the reader lives.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_FALSE(processGone(pids[0]));
+        ASSERT_EQ(write(go[1], "x", 1), 1);
+        close(go[1]);
+        if (end == ReaderEnd::Killed)
+            kill(reader, SIGKILL);
+        EXPECT_TRUE(waitUntilGone(pids[0], 2000));
+        EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
+        EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
+        kill(reader, SIGKILL);
+        waitpid(reader, nullptr, 0);
+        std::filesystem::remove(tracePath);
+    }
 }
 
 TEST_F(ResidentDecoderTest, IdleDecoderEndsAndTheNextRequestStartsAnother)
