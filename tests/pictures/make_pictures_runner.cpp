@@ -1,8 +1,12 @@
 #include "make_pictures_runner.h"
 
-CommandResult runMakePictures(const std::string& directory, const std::string& arguments)
+#include "document/shell_word.h"
+
+ProcessResult runMakePictures(const std::string& directory, const std::string& arguments)
 {
     const std::string emulator = PICTURES_EMULATOR;
-    return runCommand("cd " + quoteForShell(directory) + " && " + (emulator.empty() ? "" : emulator + " ") +
-                      quoteForShell(MAKE_PICTURES) + " " + arguments);
+    // The emulator is a command line of its own, so a shell reads it all.
+    return runProcess({"/bin/sh", "-c",
+                       (emulator.empty() ? "" : emulator + " ") + quoteForShell(MAKE_PICTURES) + " " + arguments},
+                      directory, {}, nullptr, 300);
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "command_result.h"
+#include "tests/support/test_support.h"
 
 // Runs the built make_pictures (through the cross build's emulator, if any)
 // with the given shell-ready arguments, in directory.
-CommandResult runMakePictures(const std::string& directory, const std::string& arguments);
+ProcessResult runMakePictures(const std::string& directory, const std::string& arguments);

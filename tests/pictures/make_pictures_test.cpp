@@ -8,7 +8,6 @@
 
 #include "make_pictures_runner.h"
 #include "picture.h"
-#include "scratch_directory.h"
 
 namespace {
 
@@ -43,9 +42,9 @@ TEST(MakePictures, RefusesBadCommandLinesAndWritesNothing)
 {
     for (const BadCall& call : badCalls) {
         SCOPED_TRACE(std::string("arguments: ") + call.arguments);
-        ScratchDirectory scratch;
-        const CommandResult result = runMakePictures(scratch.path, call.arguments);
-        EXPECT_EQ(result.status, 1);
+        ScratchDir scratch;
+        const ProcessResult result = runMakePictures(scratch.path, call.arguments);
+        EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.output.rfind(std::string("make_pictures: ") + call.message + "\n", 0), 0u)
             << result.output;
         EXPECT_EQ(scratch.listing(), "");
@@ -66,9 +65,9 @@ TEST(MakePictures, ReportsAnOutputItCannotWrite)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        ScratchDirectory scratch;
-        const CommandResult result = runMakePictures(scratch.path, c.arguments);
-        EXPECT_EQ(result.status, 1);
+        ScratchDir scratch;
+        const ProcessResult result = runMakePictures(scratch.path, c.arguments);
+        EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.output, c.line);
     }
 }
@@ -97,13 +96,13 @@ TEST(MakePictures, DrawsPagesOfTheAskedSizeAndKind)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        ScratchDirectory scratch;
-        const CommandResult result = runMakePictures(scratch.path, c.arguments);
-        ASSERT_EQ(result.status, 0) << result.output;
+        ScratchDir scratch;
+        const ProcessResult result = runMakePictures(scratch.path, c.arguments);
+        ASSERT_EQ(result.exitStatus, 0) << result.output;
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(scratch.listing(), c.file);
         std::string error;
-        const std::optional<Picture> page = Picture::loadPnm(scratch.file(c.file), error);
+        const std::optional<Picture> page = Picture::loadPnm(scratch / c.file, error);
         ASSERT_TRUE(page) << error;
         ASSERT_EQ(page->width, c.width);
         ASSERT_EQ(page->height, c.height);
@@ -126,15 +125,15 @@ TEST(MakePictures, DrawsPagesOfTheAskedSizeAndKind)
 
 TEST(MakePictures, PagesOfOneSizeDifferByTheirNumber)
 {
-    ScratchDirectory scratch;
+    ScratchDir scratch;
     const std::vector<std::string> numbers = {"1", "2", "7", "8"};
     std::vector<Picture> pages;
     for (const std::string& number : numbers) {
-        const CommandResult result =
+        const ProcessResult result =
             runMakePictures(scratch.path, "page " + number + " 9 300x400 page-" + number + ".pbm");
-        ASSERT_EQ(result.status, 0) << result.output;
+        ASSERT_EQ(result.exitStatus, 0) << result.output;
         std::string error;
-        const std::optional<Picture> page = Picture::loadPnm(scratch.file("page-" + number + ".pbm"), error);
+        const std::optional<Picture> page = Picture::loadPnm(scratch / ("page-" + number + ".pbm"), error);
         ASSERT_TRUE(page) << error;
         pages.push_back(*page);
     }

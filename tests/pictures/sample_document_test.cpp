@@ -13,9 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "command_result.h"
+#include "tests/support/test_support.h"
 #include "picture.h"
-#include "scratch_directory.h"
 
 namespace {
 
@@ -77,9 +76,9 @@ protected:
     {
         if (sampleDocument.empty())
             GTEST_SKIP() << "the build made no sample document (cjb2, c44, djvm, djvudump or ddjvu missing)";
-        const CommandResult dump =
-            runCommand(quoteForShell(djvudumpProgram) + " " + quoteForShell(sampleDocument));
-        ASSERT_EQ(dump.status, 0) << dump.output;
+        const ProcessResult dump =
+            runProcess({djvudumpProgram, sampleDocument}, ".", {}, nullptr, 300);
+        ASSERT_EQ(dump.exitStatus, 0) << dump.output;
         document = parseDump(dump.output);
         ASSERT_FALSE(document.pages.empty()) << dump.output;
     }
@@ -87,18 +86,18 @@ protected:
     // Page number (1-based) rendered by ddjvu at subsample 8.
     Picture render(int number)
     {
-        const std::string file = scratch.file("page-" + std::to_string(number) + ".ppm");
-        const CommandResult result = runCommand(
-            quoteForShell(ddjvuProgram) + " -format=ppm -subsample=8 -page=" + std::to_string(number) + " " +
-            quoteForShell(sampleDocument) + " " + quoteForShell(file));
-        EXPECT_EQ(result.status, 0) << result.output;
+        const std::string file = scratch / ("page-" + std::to_string(number) + ".ppm");
+        const ProcessResult result = runProcess(
+            {ddjvuProgram, "-format=ppm", "-subsample=8", "-page=" + std::to_string(number), sampleDocument, file},
+            ".", {}, nullptr, 300);
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
         std::string error;
         std::optional<Picture> page = Picture::loadPnm(file, error);
         EXPECT_TRUE(page) << error;
         return page ? *page : Picture{};
     }
 
-    ScratchDirectory scratch;
+    ScratchDir scratch;
     DumpedDocument document;
 };
 

@@ -9,7 +9,6 @@
 
 #include "make_pictures_runner.h"
 #include "picture.h"
-#include "scratch_directory.h"
 
 namespace {
 
@@ -52,23 +51,23 @@ TEST(Splash, StagedSplashFillsTheScreenAndIsNotBlank)
 
 TEST(Splash, StagedSplashIsTheKindOfThisBuild)
 {
-    ScratchDirectory scratch;
-    const CommandResult made =
+    ScratchDir scratch;
+    const ProcessResult made =
         runMakePictures(scratch.path, std::string("splash ") + SPLASH_FLAGS + " splash.bmp");
-    ASSERT_EQ(made.status, 0) << made.output;
-    EXPECT_EQ(fileBytes(scratch.file("splash.bmp")), fileBytes(STAGE_DIR "/splash.bmp"));
+    ASSERT_EQ(made.exitStatus, 0) << made.output;
+    EXPECT_EQ(fileBytes(scratch / "splash.bmp"), fileBytes(STAGE_DIR "/splash.bmp"));
 }
 
 TEST(Splash, HostAndDeviceSplashesShareTheTitleAndDifferInTheControls)
 {
-    ScratchDirectory scratch;
-    const CommandResult host = runMakePictures(scratch.path, "splash host.bmp");
-    const CommandResult device = runMakePictures(scratch.path, "splash --device device.bmp");
-    ASSERT_EQ(host.status, 0) << host.output;
-    ASSERT_EQ(device.status, 0) << device.output;
+    ScratchDir scratch;
+    const ProcessResult host = runMakePictures(scratch.path, "splash host.bmp");
+    const ProcessResult device = runMakePictures(scratch.path, "splash --device device.bmp");
+    ASSERT_EQ(host.exitStatus, 0) << host.output;
+    ASSERT_EQ(device.exitStatus, 0) << device.output;
     EXPECT_EQ(host.output, "");
-    const Picture hostSplash = loadOrFail(scratch.file("host.bmp"));
-    const Picture deviceSplash = loadOrFail(scratch.file("device.bmp"));
+    const Picture hostSplash = loadOrFail(scratch / "host.bmp");
+    const Picture deviceSplash = loadOrFail(scratch / "device.bmp");
     ASSERT_EQ(hostSplash.width, kScreenWidth);
     ASSERT_EQ(hostSplash.height, kScreenHeight);
     ASSERT_EQ(deviceSplash.width, kScreenWidth);

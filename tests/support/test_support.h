@@ -13,7 +13,11 @@ struct ScratchDir {
     std::string path;
     ScratchDir();
     ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
     std::string operator/(const std::string& name) const { return path + "/" + name; }
+    // Names of the entries, sorted and joined by single spaces.
+    std::string listing() const;
 };
 
 std::string readFile(const std::string& path);

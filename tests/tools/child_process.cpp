@@ -71,15 +71,3 @@ ChildResult runShell(const std::string& command, const std::string& folder)
 {
     return runChild({"/bin/sh", "-c", command}, folder);
 }
-
-std::string shellWord(const std::string& word)
-{
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}

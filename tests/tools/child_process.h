@@ -19,6 +19,3 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::string& fo
 
 // Runs `command` through /bin/sh -c in `folder`.
 ChildResult runShell(const std::string& command, const std::string& folder);
-
-// `word` as one single-quoted shell word, every ' written as '\''.
-std::string shellWord(const std::string& word);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "document/shell_word.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
@@ -325,9 +326,9 @@ TEST_F(RendererTest, PathsWithShellCharactersArriveThroughTheShell)
         std::string path = folder / name;
         std::filesystem::copy_file(book, path);
         // The command line as the viewer builds it: the path as one quoted word.
-        std::string command = shellWord(kRenderer);
+        std::string command = quoteForShell(kRenderer.c_str());
         for (const std::string& argument : rendererArguments(request, path))
-            command += " " + (argument == path ? shellWord(path) : argument);
+            command += " " + (argument == path ? quoteForShell(path.c_str()) : argument);
         ChildResult result = runShell(command, folder.path);
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_TRUE(result.output == expected);

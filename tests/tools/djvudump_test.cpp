@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "document/shell_word.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
@@ -199,7 +200,7 @@ TEST_F(DumpTest, PathsArriveUnchangedWhateverTheyHold)
         ChildResult direct = dump({name});
         EXPECT_EQ(direct.output, expected) << direct.errors;
         // As the viewer runs it: through the shell, the path one quoted word.
-        ChildResult shell = runShell(shellWord(kDumper) + " " + shellWord(folder / name) + " >out.dump", folder.path);
+        ChildResult shell = runShell(quoteForShell(kDumper.c_str()) + " " + quoteForShell((folder / name).c_str()) + " >out.dump", folder.path);
         EXPECT_EQ(shell.exitStatus, 0) << shell.errors;
         EXPECT_EQ(readFile(folder / "out.dump"), expected);
     }

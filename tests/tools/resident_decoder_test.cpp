@@ -20,6 +20,7 @@
 #include <random>
 #include <thread>
 
+#include "document/shell_word.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
@@ -183,9 +184,9 @@ enum class ReaderEnd { Killed, ReplacedByAnotherProgram };
 TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
 {
     std::string book = multiPageDocument(folder.path);
-    std::string command = shellWord(kRenderer);
+    std::string command = quoteForShell(kRenderer.c_str());
     for (const std::string& argument : rendererArguments({2, 320, 240, 0, 0, 1}, book))
-        command += " " + shellWord(argument);
+        command += " " + quoteForShell(argument.c_str());
     for (ReaderEnd end : {ReaderEnd::Killed, ReaderEnd::ReplacedByAnotherProgram}) {
         SCOPED_TRACE(end == ReaderEnd::Killed ? "killed" : "replaced by another program");
         int started[2], go[2];
