@@ -42,7 +42,7 @@ ProcessResult runTool(const std::vector<std::string>& argv, const std::string& d
     std::vector<std::string> resolved = argv;
     resolved[0] = programPath(argv[0]);
     if (resolved[0].empty())
-        return ProcessResult{false, -1, false, argv[0] + " was not found in PATH"};
+        return ProcessResult{false, -1, false, argv[0] + " was not found in PATH", ""};
     return runProcess(resolved, directory, environment, nullptr, seconds);
 }
 

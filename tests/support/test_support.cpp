@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -141,11 +142,29 @@ bool dropFileRights()
 
 } // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory,
-                         const std::map<std::string, std::string>& environment,
-                         std::function<bool()> stopWhen, double seconds, bool unprivileged)
+namespace {
+
+// Moves what `stream` holds now into `sink`; false once it is at its end.
+bool drain(int stream, std::string& sink)
 {
-    std::vector<std::string> envEntries = mergedEnvironment(environment);
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(stream, buffer, sizeof buffer);
+        if (n > 0)
+            sink.append(buffer, static_cast<size_t>(n));
+        else if (n == 0)
+            return false;
+        else if (errno != EINTR)
+            return errno == EAGAIN;
+    }
+}
+
+} // namespace
+
+ProcessResult runProgram(const std::vector<std::string>& argv, const std::string& directory,
+                         const ProcessOptions& options)
+{
+    std::vector<std::string> envEntries = mergedEnvironment(options.environment);
     std::vector<char*> envp;
     for (std::string& entry : envEntries)
         envp.push_back(entry.data());
@@ -157,15 +176,18 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     argp.push_back(nullptr);
 
     int output[2];
-    if (pipe(output) != 0)
+    int errors[2] = {-1, -1};
+    if (pipe2(output, O_CLOEXEC) != 0 || (options.separateErrors && pipe2(errors, O_CLOEXEC) != 0))
         throw std::runtime_error("pipe failed");
     pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
     if (child == 0) {
+        int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
         dup2(output[1], 1);
-        dup2(output[1], 2);
-        close(output[0]);
-        close(output[1]);
-        if (unprivileged && geteuid() == 0 && !dropFileRights())
+        dup2(options.separateErrors ? errors[1] : output[1], 2);
+        if (options.unprivileged && geteuid() == 0 && !dropFileRights())
             _exit(125);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
@@ -173,28 +195,48 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         _exit(127);
     }
     close(output[1]);
-    fcntl(output[0], F_SETFL, O_NONBLOCK);
+    if (options.separateErrors)
+        close(errors[1]);
+    int streams[2] = {output[0], errors[0]};
+    for (int stream : streams) {
+        if (stream >= 0)
+            fcntl(stream, F_SETFL, O_NONBLOCK);
+    }
 
-    ProcessResult result{false, -1, false, ""};
-    double deadline = now() + seconds;
+    ProcessResult result{false, -1, false, "", ""};
+    std::string* sinks[2] = {&result.output, &result.errors};
+    auto readStreams = [&]() {
+        bool open = false;
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i] < 0)
+                continue;
+            if (drain(streams[i], *sinks[i])) {
+                open = true;
+            } else {
+                close(streams[i]);
+                streams[i] = -1;
+            }
+        }
+        return open;
+    };
+    double deadline = now() + options.seconds;
     bool terminated = false;
     bool asked = false;
+    bool reaped = false;
     int status = 0;
     for (;;) {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(output[0], buffer, sizeof buffer)) > 0)
-            result.output.append(buffer, static_cast<size_t>(n));
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
+        bool open = readStreams();
+        if (!reaped && waitpid(child, &status, WNOHANG) == child)
+            reaped = true;
+        if (reaped && (!options.readToEnd || !open))
             break;
-        if (!asked && stopWhen && stopWhen()) {
+        if (!reaped && !asked && options.stopWhen && options.stopWhen()) {
             // Let the picture reach the display before asking the viewer to quit.
             usleep(100000);
             kill(child, SIGTERM);
             asked = true;
         }
-        if (now() > deadline) {
+        if (!reaped && options.seconds > 0 && now() > deadline) {
             if (!terminated) {
                 result.timedOut = true;
                 kill(child, SIGTERM);
@@ -204,16 +246,52 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
                 kill(child, SIGKILL);
             }
         }
-        usleep(2000);
+        if (open) {
+            pollfd waiting[2] = {{streams[0], POLLIN, 0}, {streams[1], POLLIN, 0}};
+            poll(waiting, 2, 2);
+        } else {
+            usleep(2000);
+        }
     }
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(output[0], buffer, sizeof buffer)) > 0)
-        result.output.append(buffer, static_cast<size_t>(n));
-    close(output[0]);
+    readStreams();
+    for (int stream : streams) {
+        if (stream >= 0)
+            close(stream);
+    }
     result.exited = WIFEXITED(status) && !result.timedOut;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory,
+                         const std::map<std::string, std::string>& environment,
+                         std::function<bool()> stopWhen, double seconds, bool unprivileged)
+{
+    ProcessOptions options;
+    options.environment = environment;
+    options.stopWhen = std::move(stopWhen);
+    options.seconds = seconds;
+    options.unprivileged = unprivileged;
+    return runProgram(argv, directory, options);
+}
+
+ProcessResult runChild(const std::vector<std::string>& argv, const std::string& directory,
+                       const std::vector<std::string>& environment)
+{
+    ProcessOptions options;
+    for (const std::string& entry : environment) {
+        size_t equals = entry.find('=');
+        options.environment[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
+    }
+    options.separateErrors = true;
+    options.readToEnd = true;
+    options.seconds = 0;
+    return runProgram(argv, directory, options);
+}
+
+ProcessResult runShell(const std::string& command, const std::string& directory)
+{
+    return runChild({"/bin/sh", "-c", command}, directory);
 }
 
 bool logHasLineStarting(const std::string& directory, const std::string& prefix)

@@ -28,20 +28,48 @@ std::vector<std::string> splitLines(const std::string& text);
 std::string lastLine(const std::vector<std::string>& lines);
 
 struct ProcessResult {
-    bool exited;     // ended by exit, not by a signal or the time-out
-    int exitStatus;
-    bool timedOut;
-    std::string output; // standard output and error together
+    bool exited = false; // ended by exit, not by a signal or the time-out
+    int exitStatus = -1; // -1 when it did not end by exit
+    bool timedOut = false;
+    std::string output; // standard output, and standard error unless kept apart
+    std::string errors; // standard error, when kept apart
 };
 
-// Runs `argv` in `directory` with `environment` added to (or replacing in)
-// the current one. Once `stopWhen` holds, the child gets SIGTERM, which SDL
-// turns into a quit event. After `seconds` it gets SIGTERM too, counted as a
-// time-out, and SIGKILL two seconds later.
+// How runProgram runs a child. Its standard input is always empty.
+struct ProcessOptions {
+    // Added to (or replacing in) the current environment.
+    std::map<std::string, std::string> environment;
+    // Standard error into `errors`, apart from standard output: a renderer's
+    // output is binary and its complaints must be exactly one line.
+    bool separateErrors = false;
+    // Keep reading after the exit until every writer, the child's own
+    // children too, has closed the streams.
+    bool readToEnd = false;
+    // Once it holds, the child gets SIGTERM, which SDL turns into a quit event.
+    std::function<bool()> stopWhen;
+    // After this the child gets SIGTERM too, counted as a time-out, and
+    // SIGKILL two seconds later; 0 waits for ever.
+    double seconds = 20;
+    // See runningAsRoot.
+    bool unprivileged = false;
+};
+
+// Runs `argv` (argv[0] is a path, not looked up) in `directory`.
+ProcessResult runProgram(const std::vector<std::string>& argv, const std::string& directory,
+                         const ProcessOptions& options);
+
+// runProgram with standard output and error together.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory,
                          const std::map<std::string, std::string>& environment = {},
                          std::function<bool()> stopWhen = nullptr, double seconds = 20,
                          bool unprivileged = false);
+
+// runProgram with standard output and error apart, read to their end, and no
+// time-out; `environment` entries are "NAME=value".
+ProcessResult runChild(const std::vector<std::string>& argv, const std::string& directory,
+                       const std::vector<std::string>& environment = {});
+// The same for `command` through /bin/sh -c.
+ProcessResult runShell(const std::string& command, const std::string& directory);
 
 // Rights are what read-only tests are about, and root has them all: with
 // `unprivileged`, a child of root runs without the capabilities that let

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "tests/support/test_support.h"
-#include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
 
 namespace {
@@ -79,7 +78,7 @@ TEST(CorruptedDocuments, TheToolsNeverCrashAndTheRendererDeliversAllOrNothing)
         const std::string path = folder / "damaged.djvu";
         writeFile(path, damage.bytes);
 
-        ChildResult dump = runChild({tools + "/djvudump", path}, folder.path);
+        ProcessResult dump = runChild({tools + "/djvudump", path}, folder.path);
         ASSERT_NE(dump.exitStatus, -1) << "the structure tool crashed: " << dump.errors;
         EXPECT_TRUE(oneLineAtMost(dump.errors)) << dump.errors;
         if (dump.exitStatus != 0) {
@@ -87,7 +86,7 @@ TEST(CorruptedDocuments, TheToolsNeverCrashAndTheRendererDeliversAllOrNothing)
         }
 
         for (int page = 1; page <= 4; ++page) {
-            ChildResult render = runChild(
+            ProcessResult render = runChild(
                 {tools + "/ddjvu", "-format=gp2x", "-page=" + std::to_string(page),
                  "-segment=" + std::to_string(width) + "x" + std::to_string(rows) + "+0+0",
                  "-subsample=1", path},

@@ -7,7 +7,6 @@
 
 #include "document/shell_word.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
 #include "tests/tools/rgb565_window.h"
 #include "tests/tools/window_request.h"
@@ -20,7 +19,7 @@ class RendererTest : public ::testing::Test {
 protected:
     ScratchDir folder;
 
-    ChildResult render(const std::vector<std::string>& arguments, const std::string& program = kRenderer)
+    ProcessResult render(const std::vector<std::string>& arguments, const std::string& program = kRenderer)
     {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -31,7 +30,7 @@ protected:
     // silence on standard error, the exact record count, zero padding.
     Rgb565Window renderWindow(const WindowRequest& request, const std::string& document)
     {
-        ChildResult result = render(rendererArguments(request, document));
+        ProcessResult result = render(rendererArguments(request, document));
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_EQ(result.errors, "");
         Rgb565Window window;
@@ -137,8 +136,8 @@ TEST_F(RendererTest, IndirectDocumentRendersLikeTheBundledOne)
                                    {4, 52, 37, 0, 0, 3}};
     for (const WindowRequest& request : cases) {
         SCOPED_TRACE(describe(request));
-        ChildResult bundled = render(rendererArguments(request, book));
-        ChildResult indirect = render(rendererArguments(request, index));
+        ProcessResult bundled = render(rendererArguments(request, book));
+        ProcessResult indirect = render(rendererArguments(request, index));
         EXPECT_EQ(indirect.exitStatus, 0) << indirect.errors;
         EXPECT_EQ(indirect.errors, "");
         EXPECT_EQ(indirect.output.size(), 3u * request.width * request.height);
@@ -178,7 +177,7 @@ TEST_F(RendererTest, WholePageWithoutSegment)
     std::string book = multiPageDocument(folder.path);
     for (int subsample : {1, 5, 12}) {
         SCOPED_TRACE(subsample);
-        ChildResult result = render({"-page=2", "-subsample=" + std::to_string(subsample), book});
+        ProcessResult result = render({"-page=2", "-subsample=" + std::to_string(subsample), book});
         WindowRequest whole{2, 1275 / subsample, 1650 / subsample, 0, 0, subsample};
         Rgb565Window window;
         ASSERT_TRUE(readRecords(result.output, whole.width, whole.height, window)) << result.errors;
@@ -196,7 +195,7 @@ TEST_F(RendererTest, DamagedPageIsDeliveredWhiteWithOneComplaint)
     scrambleChunk(book, "Sjbz", 2);
 
     WindowRequest request{3, 120, 90, 10, 20, 1};
-    ChildResult result = render(rendererArguments(request, book));
+    ProcessResult result = render(rendererArguments(request, book));
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
     Rgb565Window window;
@@ -232,7 +231,7 @@ TEST_F(RendererTest, ComplaintsNameTheLibrarysReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         for (int run = 0; run < 10; ++run) {
-            ChildResult result = render(rendererArguments(lastPage, c.document));
+            ProcessResult result = render(rendererArguments(lastPage, c.document));
             std::string line = result.errors.substr(0, result.errors.find('\n'));
             ASSERT_GT(line.size(), c.before.size() + c.after.size()) << "run " << run << ": " << line;
             EXPECT_EQ(line.substr(0, c.before.size()), c.before);
@@ -288,7 +287,7 @@ TEST_F(RendererTest, BadRequestsWriteNothingAndOneLine)
         for (const std::string& argument : arguments)
             shown += " " + argument;
         SCOPED_TRACE(shown);
-        ChildResult result = render(arguments);
+        ProcessResult result = render(arguments);
         EXPECT_NE(result.exitStatus, 0);
         EXPECT_EQ(result.output.size(), 0u);
         EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
@@ -304,12 +303,12 @@ TEST_F(RendererTest, PathIsAlwaysTheLastArgument)
     for (const char* name : {"-page=3", "-subsample=1", "-", "--", "-format=ppm"}) {
         SCOPED_TRACE(name);
         std::filesystem::copy_file(book, folder / name);
-        ChildResult result = render(rendererArguments(request, name)); // relative to the working folder
+        ProcessResult result = render(rendererArguments(request, name)); // relative to the working folder
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_TRUE(result.output == expected);
     }
     // Alone, such a name is still the document: the whole first page.
-    ChildResult alone = render({"-page=3"});
+    ProcessResult alone = render({"-page=3"});
     EXPECT_EQ(alone.exitStatus, 0) << alone.errors;
     EXPECT_EQ(alone.output.size(), 3u * 301 * 203);
 }
@@ -329,7 +328,7 @@ TEST_F(RendererTest, PathsWithShellCharactersArriveThroughTheShell)
         std::string command = quoteForShell(kRenderer.c_str());
         for (const std::string& argument : rendererArguments(request, path))
             command += " " + (argument == path ? quoteForShell(path.c_str()) : argument);
-        ChildResult result = runShell(command, folder.path);
+        ProcessResult result = runShell(command, folder.path);
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_TRUE(result.output == expected);
     }
@@ -348,17 +347,17 @@ TEST_F(RendererTest, FindsItsOwnCatalogWhereverStaged)
     std::filesystem::create_directories(folder / "copy/.tools");
     std::filesystem::copy(TOOLS_DIR, folder / "copy/.tools", std::filesystem::copy_options::recursive);
     std::string copied = folder / "copy/.tools/ddjvu";
-    ChildResult staged = render({"-page=1", folder / "notes.txt"}, copied);
+    ProcessResult staged = render({"-page=1", folder / "notes.txt"}, copied);
     size_t open = staged.errors.rfind('(');
     ASSERT_NE(open, std::string::npos) << staged.errors;
     std::string reason = staged.errors.substr(open);
     EXPECT_EQ(reason.find(' '), std::string::npos) << staged.errors;
 
     std::filesystem::remove_all(folder / "copy/.tools/catalog");
-    ChildResult bare = render({"-page=1", folder / "notes.txt"}, copied);
+    ProcessResult bare = render({"-page=1", folder / "notes.txt"}, copied);
     EXPECT_NE(bare.errors, staged.errors);
     WindowRequest request{2, 100, 80, 10, 10, 3};
-    ChildResult rendered = render(rendererArguments(request, book), copied);
+    ProcessResult rendered = render(rendererArguments(request, book), copied);
     EXPECT_EQ(rendered.exitStatus, 0) << rendered.errors;
     EXPECT_TRUE(rendered.output == render(rendererArguments(request, book)).output);
 }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include "tests/support/test_support.h"
-#include "tests/tools/child_process.h"
 
 const std::vector<PageSize> kMultiPageSizes = {
     {301, 203, 300},
@@ -18,7 +17,7 @@ namespace {
 
 void runEncoder(const std::vector<std::string>& argv)
 {
-    ChildResult result = runChild(argv, "/");
+    ProcessResult result = runChild(argv, "/");
     if (result.exitStatus != 0)
         throw std::runtime_error(argv[0] + " failed: " + result.errors);
 }

@@ -7,7 +7,6 @@
 
 #include "document/shell_word.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
 
 namespace {
@@ -45,7 +44,7 @@ class DumpTest : public ::testing::Test {
 protected:
     ScratchDir folder;
 
-    ChildResult dump(const std::vector<std::string>& arguments)
+    ProcessResult dump(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> argv = {kDumper};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -56,7 +55,7 @@ protected:
     // complaint, one directory line, as many page lines as it says.
     ScannedDump dumpScanned(const std::string& document)
     {
-        ChildResult result = dump({document});
+        ProcessResult result = dump({document});
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_EQ(result.errors, "");
         ScannedDump scanned = scanLikeTheViewer(result.output);
@@ -105,7 +104,7 @@ TEST_F(DumpTest, EveryKindOfDocumentScansAsTheViewerExpects)
 TEST_F(DumpTest, LinesAgreeWithDjvuLibresDumpOfABundle)
 {
     std::string book = multiPageDocument(folder.path);
-    ChildResult reference = runChild({REFERENCE_DJVUDUMP, book}, folder.path);
+    ProcessResult reference = runChild({REFERENCE_DJVUDUMP, book}, folder.path);
     ASSERT_EQ(reference.exitStatus, 0) << reference.errors;
     auto wanted = [](const std::string& text) {
         std::vector<std::string> kept;
@@ -116,7 +115,7 @@ TEST_F(DumpTest, LinesAgreeWithDjvuLibresDumpOfABundle)
         }
         return kept;
     };
-    ChildResult ours = dump({book});
+    ProcessResult ours = dump({book});
     EXPECT_EQ(wanted(ours.output), wanted(reference.output));
     EXPECT_EQ(wanted(ours.output).size(), 5u);
 }
@@ -132,7 +131,7 @@ TEST_F(DumpTest, RotatedPagesAreReportedAsRendered)
         ScannedDump scanned = dumpScanned(turned);
         ASSERT_EQ(scanned.sizes.size(), 1u);
         // DjVuLibre's renderer decides what "as rendered" means.
-        ChildResult rendered = runChild({REFERENCE_DDJVU, "-format=pbm", turned}, folder.path);
+        ProcessResult rendered = runChild({REFERENCE_DDJVU, "-format=pbm", turned}, folder.path);
         char header[64] = {};
         int width = 0, height = 0;
         rendered.output.copy(header, sizeof header - 1);
@@ -181,7 +180,7 @@ TEST_F(DumpTest, BadInputsWriteNothingAndOneLine)
     };
     for (const std::vector<std::string>& arguments : cases) {
         SCOPED_TRACE(arguments.empty() ? "no argument" : arguments.back());
-        ChildResult result = dump(arguments);
+        ProcessResult result = dump(arguments);
         EXPECT_NE(result.exitStatus, 0);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
@@ -197,10 +196,10 @@ TEST_F(DumpTest, PathsArriveUnchangedWhateverTheyHold)
                              "$HOME.djvu", "`false`.djvu", "back\\slash.djvu", "new\nline.djvu", "\xff\xfe.djvu"}) {
         SCOPED_TRACE(name);
         std::filesystem::copy_file(book, folder / name);
-        ChildResult direct = dump({name});
+        ProcessResult direct = dump({name});
         EXPECT_EQ(direct.output, expected) << direct.errors;
         // As the viewer runs it: through the shell, the path one quoted word.
-        ChildResult shell = runShell(quoteForShell(kDumper.c_str()) + " " + quoteForShell((folder / name).c_str()) + " >out.dump", folder.path);
+        ProcessResult shell = runShell(quoteForShell(kDumper.c_str()) + " " + quoteForShell((folder / name).c_str()) + " >out.dump", folder.path);
         EXPECT_EQ(shell.exitStatus, 0) << shell.errors;
         EXPECT_EQ(readFile(folder / "out.dump"), expected);
     }

@@ -22,7 +22,6 @@
 
 #include "document/shell_word.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/child_process.h"
 #include "tests/tools/djvu_fixtures.h"
 #include "tests/tools/window_request.h"
 #include "tools/decoder_link.h"
@@ -87,14 +86,14 @@ protected:
         return environment;
     }
 
-    ChildResult resident(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
+    ProcessResult resident(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
     {
         std::vector<std::string> argv = {kRenderer};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return runChild(argv, folder.path, residentEnvironment(more));
     }
 
-    ChildResult inProcess(const std::vector<std::string>& arguments)
+    ProcessResult inProcess(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> argv = {kRenderer};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -116,8 +115,8 @@ protected:
 
     void expectSameAsInProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
     {
-        ChildResult ours = resident(arguments, more);
-        ChildResult theirs = inProcess(arguments);
+        ProcessResult ours = resident(arguments, more);
+        ProcessResult theirs = inProcess(arguments);
         EXPECT_EQ(ours.exitStatus, theirs.exitStatus);
         EXPECT_EQ(ours.errors, theirs.errors);
         EXPECT_EQ(ours.output.size(), theirs.output.size());
@@ -266,7 +265,7 @@ TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
     std::vector<int> pids = decoderPids();
     ASSERT_EQ(pids.size(), 1u);
 
-    ChildResult during;
+    ProcessResult during;
     std::thread asking([&] { during = resident(request, stalling); });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pids[0], SIGKILL);
@@ -277,7 +276,7 @@ TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
     ASSERT_TRUE(waitUntilGone(pids[0], 2000));
     EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
 
-    ChildResult after = resident(request);
+    ProcessResult after = resident(request);
     EXPECT_EQ(after.exitStatus, 0);
     EXPECT_TRUE(after.output == expected);
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder ended mid-request", "resident"}));
@@ -479,7 +478,7 @@ TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
             auto round = [&] {
                 for (size_t i = 0; i < 4; ++i) {
                     const auto& [arguments, bytes] = expected[(reader % 2) * 4 + (i + reader) % 4];
-                    ChildResult result = resident(arguments);
+                    ProcessResult result = resident(arguments);
                     wrong += result.exitStatus != 0 || result.output != bytes;
                 }
             };

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/tools/child_process.h"
+#include "tests/support/test_support.h"
 
 bool readRecords(const std::string& records, int width, int height, Rgb565Window& window)
 {
@@ -56,7 +56,7 @@ Rgb565Window referenceWindow(const WindowRequest& request, const std::string& do
     std::vector<std::string> argv = rendererArguments(request, document);
     argv[0] = "-format=ppm";
     argv.insert(argv.begin(), REFERENCE_DDJVU);
-    ChildResult result = runChild(argv, "/");
+    ProcessResult result = runChild(argv, "/");
     if (result.exitStatus != 0 || result.output.compare(0, 2, "P6") != 0)
         throw std::runtime_error("DjVuLibre's ddjvu failed: " + result.errors);
     size_t at = 2;
