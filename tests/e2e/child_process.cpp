@@ -12,40 +12,6 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char** environ;
-
-double monotonicSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-std::string programPath(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return name;
-    const char* path = getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
-
-ProcessResult runTool(const std::vector<std::string>& argv, const std::string& directory,
-                      const std::map<std::string, std::string>& environment, double seconds)
-{
-    std::vector<std::string> resolved = argv;
-    resolved[0] = programPath(argv[0]);
-    if (resolved[0].empty())
-        return ProcessResult{false, -1, false, argv[0] + " was not found in PATH", ""};
-    return runProcess(resolved, directory, environment, nullptr, seconds);
-}
-
 ChildProcess::~ChildProcess()
 {
     stop();
@@ -56,17 +22,7 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
                          const std::string& outputPath, int keptDescriptor)
 {
     // Everything the child needs is made before the fork.
-    std::map<std::string, std::string> all;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const char* equals = strchr(*e, '=');
-        if (equals != nullptr)
-            all[std::string(*e, static_cast<size_t>(equals - *e))] = equals + 1;
-    }
-    for (const auto& [name, value] : environment)
-        all[name] = value;
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : all)
-        entries.push_back(name + "=" + value);
+    std::vector<std::string> entries = environmentWith(environment);
     std::vector<char*> envp;
     for (std::string& entry : entries)
         envp.push_back(entry.data());

@@ -34,18 +34,6 @@ struct ChildProcess {
     void stop(double graceSeconds = 5);
 };
 
-// Seconds on a monotonic clock.
-double monotonicSeconds();
-
-// The full path of `name` found in PATH, or an empty string.
-std::string programPath(const std::string& name);
-
-// Runs a command-line tool to its end (see runProcess); a tool missing from
-// PATH gives a result that did not exit, with the reason as its output.
-ProcessResult runTool(const std::vector<std::string>& argv, const std::string& directory = ".",
-                      const std::map<std::string, std::string>& environment = {},
-                      double seconds = 60);
-
 // A file of /proc read whole with plain reads, "" when it cannot be: the
 // process may end while it is looked at, and a stream would throw then.
 std::string readProcessFile(const std::string& path);

@@ -93,16 +93,7 @@ std::string lastLine(const std::vector<std::string>& lines)
     return lines.empty() ? "(no lines)" : lines.back();
 }
 
-namespace {
-
-double now()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& extra)
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra)
 {
     std::map<std::string, std::string> all;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -117,6 +108,8 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
         entries.push_back(name + "=" + value);
     return entries;
 }
+
+namespace {
 
 // Root passes every permission check through three capabilities. Without
 // them, also across exec (the bounding set), root obeys the mode bits like
@@ -161,10 +154,42 @@ bool drain(int stream, std::string& sink)
 
 } // namespace
 
+double monotonicSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+std::string programPath(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+ProcessResult runTool(const std::vector<std::string>& argv, const std::string& directory,
+                      const std::map<std::string, std::string>& environment, double seconds)
+{
+    std::vector<std::string> resolved = argv;
+    resolved[0] = programPath(argv[0]);
+    if (resolved[0].empty())
+        return ProcessResult{false, -1, false, argv[0] + " was not found in PATH", ""};
+    return runProcess(resolved, directory, environment, nullptr, seconds);
+}
+
 ProcessResult runProgram(const std::vector<std::string>& argv, const std::string& directory,
                          const ProcessOptions& options)
 {
-    std::vector<std::string> envEntries = mergedEnvironment(options.environment);
+    std::vector<std::string> envEntries = environmentWith(options.environment);
     std::vector<char*> envp;
     for (std::string& entry : envEntries)
         envp.push_back(entry.data());
@@ -219,7 +244,7 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
         }
         return open;
     };
-    double deadline = now() + options.seconds;
+    double deadline = monotonicSeconds() + options.seconds;
     bool terminated = false;
     bool asked = false;
     bool reaped = false;
@@ -236,12 +261,12 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
             kill(child, SIGTERM);
             asked = true;
         }
-        if (!reaped && options.seconds > 0 && now() > deadline) {
+        if (!reaped && options.seconds > 0 && monotonicSeconds() > deadline) {
             if (!terminated) {
                 result.timedOut = true;
                 kill(child, SIGTERM);
                 terminated = true;
-                deadline = now() + 2;
+                deadline = monotonicSeconds() + 2;
             } else {
                 kill(child, SIGKILL);
             }

@@ -71,6 +71,22 @@ ProcessResult runChild(const std::vector<std::string>& argv, const std::string& 
 // The same for `command` through /bin/sh -c.
 ProcessResult runShell(const std::string& command, const std::string& directory);
 
+// This process's environment as "NAME=value" entries, with `extra` added
+// or replacing entries of the same name.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra);
+
+// Seconds on a monotonic clock.
+double monotonicSeconds();
+
+// The full path of `name` found in PATH, or an empty string.
+std::string programPath(const std::string& name);
+
+// Runs a command-line tool to its end (see runProcess); a tool missing from
+// PATH gives a result that did not exit, with the reason as its output.
+ProcessResult runTool(const std::vector<std::string>& argv, const std::string& directory = ".",
+                      const std::map<std::string, std::string>& environment = {},
+                      double seconds = 60);
+
 // Rights are what read-only tests are about, and root has them all: with
 // `unprivileged`, a child of root runs without the capabilities that let
 // root ignore mode bits (it stays root, so it still reaches the build tree
