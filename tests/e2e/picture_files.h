@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/e2e/screen_picture.h"
+#include "tests/support/screen_picture.h"
 
 // Readers of the three picture files the tests meet, each into the display's
 // 565 format. Each throws std::runtime_error, naming the file, on a file it

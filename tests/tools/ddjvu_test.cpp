@@ -6,9 +6,10 @@
 #include <filesystem>
 
 #include "document/shell_word.h"
+#include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/djvu_fixtures.h"
-#include "tests/tools/rgb565_window.h"
+#include "tests/tools/tool_documents.h"
+#include "tests/tools/window_records.h"
 #include "tests/tools/window_request.h"
 
 namespace {
@@ -28,15 +29,16 @@ protected:
 
     // Renders `request` and checks what every good window shares: exit 0,
     // silence on standard error, the exact record count, zero padding.
-    Rgb565Window renderWindow(const WindowRequest& request, const std::string& document)
+    ScreenPicture renderWindow(const WindowRequest& request, const std::string& document)
     {
         ProcessResult result = render(rendererArguments(request, document));
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_EQ(result.errors, "");
-        Rgb565Window window;
-        EXPECT_TRUE(readRecords(result.output, request.width, request.height, window))
+        ScreenPicture window;
+        bool paddingIsZero = false;
+        EXPECT_TRUE(readRecords(result.output, request.width, request.height, window, paddingIsZero))
             << result.output.size() << " bytes";
-        EXPECT_TRUE(window.paddingIsZero);
+        EXPECT_TRUE(paddingIsZero);
         return window;
     }
 };
@@ -70,7 +72,7 @@ TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
     };
     for (const WindowRequest& request : cases) {
         SCOPED_TRACE(describe(request));
-        Rgb565Window ours = renderWindow(request, book);
+        ScreenPicture ours = renderWindow(request, book);
         EXPECT_EQ(countMismatches(ours, referenceWindow(request, book)), 0);
     }
 }
@@ -88,7 +90,7 @@ TEST_F(RendererTest, JpegBackgroundsMatchDjvuLibre)
     };
     for (const WindowRequest& request : cases) {
         SCOPED_TRACE(describe(request));
-        Rgb565Window ours = renderWindow(request, page);
+        ScreenPicture ours = renderWindow(request, page);
         EXPECT_EQ(countMismatches(ours, referenceWindow(request, page)), 0);
     }
 }
@@ -100,7 +102,7 @@ TEST_F(RendererTest, WindowOneRowOrColumnOffIsCaught)
     const WindowRequest cases[] = {{1, 100, 67, 20, 10, 2}, {2, 320, 240, 100, 300, 2}, {3, 320, 240, 160, 120, 1}};
     for (const WindowRequest& request : cases) {
         SCOPED_TRACE(describe(request));
-        Rgb565Window ours = renderWindow(request, book);
+        ScreenPicture ours = renderWindow(request, book);
         WindowRequest rowOff = request, columnOff = request;
         rowOff.y += 1;
         columnOff.x += 1;
@@ -151,8 +153,8 @@ TEST_F(RendererTest, WindowBeyondThePageIsWhite)
     // Page 1 at subsample 2 measures 150 x 101; this window reaches 50
     // columns past its right edge and 39 rows above its top.
     WindowRequest request{1, 100, 80, 100, 60, 2};
-    Rgb565Window ours = renderWindow(request, book);
-    Rgb565Window inside = referenceWindow({1, 50, 41, 100, 60, 2}, book);
+    ScreenPicture ours = renderWindow(request, book);
+    ScreenPicture inside = referenceWindow({1, 50, 41, 100, 60, 2}, book);
     int topRows = 60 + 80 - 101;
     long wrong = 0;
     for (int y = 0; y < ours.height; ++y) {
@@ -167,7 +169,7 @@ TEST_F(RendererTest, WindowBeyondThePageIsWhite)
     const WindowRequest offPage[] = {{1, 50, 50, 500, 0, 1}, {1, 50, 50, 0, 900, 1}, {2, 320, 240, 65535, 65535, 12}};
     for (const WindowRequest& away : offPage) {
         SCOPED_TRACE(describe(away));
-        Rgb565Window window = renderWindow(away, book);
+        ScreenPicture window = renderWindow(away, book);
         EXPECT_EQ(std::count(window.pixels.begin(), window.pixels.end(), kWhite565), away.width * away.height);
     }
 }
@@ -179,8 +181,9 @@ TEST_F(RendererTest, WholePageWithoutSegment)
         SCOPED_TRACE(subsample);
         ProcessResult result = render({"-page=2", "-subsample=" + std::to_string(subsample), book});
         WindowRequest whole{2, 1275 / subsample, 1650 / subsample, 0, 0, subsample};
-        Rgb565Window window;
-        ASSERT_TRUE(readRecords(result.output, whole.width, whole.height, window)) << result.errors;
+        ScreenPicture window;
+        bool paddingIsZero = false;
+        ASSERT_TRUE(readRecords(result.output, whole.width, whole.height, window, paddingIsZero)) << result.errors;
         EXPECT_EQ(countMismatches(window, referenceWindow(whole, book)), 0);
     }
 }
@@ -198,9 +201,10 @@ TEST_F(RendererTest, DamagedPageIsDeliveredWhiteWithOneComplaint)
     ProcessResult result = render(rendererArguments(request, book));
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
-    Rgb565Window window;
-    ASSERT_TRUE(readRecords(result.output, request.width, request.height, window));
-    EXPECT_TRUE(window.paddingIsZero);
+    ScreenPicture window;
+    bool paddingIsZero = false;
+    ASSERT_TRUE(readRecords(result.output, request.width, request.height, window, paddingIsZero));
+    EXPECT_TRUE(paddingIsZero);
     EXPECT_EQ(std::count(window.pixels.begin(), window.pixels.end(), kWhite565), request.width * request.height);
 
     // The other pages are untouched.

@@ -6,8 +6,9 @@
 #include <filesystem>
 
 #include "document/shell_word.h"
+#include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/tool_documents.h"
 
 namespace {
 

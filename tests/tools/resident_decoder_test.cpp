@@ -21,8 +21,9 @@
 #include <thread>
 
 #include "document/shell_word.h"
+#include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/tool_documents.h"
 #include "tests/tools/window_request.h"
 #include "tools/decoder_link.h"
 #include "tools/decoder_settings.h"

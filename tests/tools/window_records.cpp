@@ -1,4 +1,4 @@
-#include "tests/tools/rgb565_window.h"
+#include "tests/tools/window_records.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,23 +8,24 @@
 
 #include "tests/support/test_support.h"
 
-bool readRecords(const std::string& records, int width, int height, Rgb565Window& window)
+bool readRecords(const std::string& records, int width, int height, ScreenPicture& window,
+                 bool& paddingIsZero)
 {
     size_t pitch = 3 * static_cast<size_t>(width);
     if (records.size() != pitch * height)
         return false;
-    window = Rgb565Window{width, height, {}, true};
-    window.pixels.reserve(static_cast<size_t>(width) * height);
+    window = ScreenPicture(width, height);
+    paddingIsZero = true;
     for (int y = 0; y < height; ++y) {
         const unsigned char* record = reinterpret_cast<const unsigned char*>(records.data()) + y * pitch;
         for (int x = 0; x < width; ++x) {
             uint16_t pixel;
             // Host byte order, the order the viewer's surface reads.
             memcpy(&pixel, record + 2 * x, 2);
-            window.pixels.push_back(pixel);
+            window.set(x, y, pixel);
         }
         for (size_t i = 2 * static_cast<size_t>(width); i < pitch; ++i)
-            window.paddingIsZero = window.paddingIsZero && record[i] == 0;
+            paddingIsZero = paddingIsZero && record[i] == 0;
     }
     return true;
 }
@@ -51,7 +52,7 @@ int headerNumber(const std::string& bytes, size_t& at)
 
 } // namespace
 
-Rgb565Window referenceWindow(const WindowRequest& request, const std::string& document)
+ScreenPicture referenceWindow(const WindowRequest& request, const std::string& document)
 {
     std::vector<std::string> argv = rendererArguments(request, document);
     argv[0] = "-format=ppm";
@@ -66,24 +67,20 @@ Rgb565Window referenceWindow(const WindowRequest& request, const std::string& do
     ++at;
     if (result.output.size() - at != 3 * static_cast<size_t>(width) * height)
         throw std::runtime_error("short PPM from ddjvu");
-    Rgb565Window window{width, height, {}, true};
+    ScreenPicture window(width, height);
     const unsigned char* rgb = reinterpret_cast<const unsigned char*>(result.output.data()) + at;
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i, rgb += 3)
-        window.pixels.push_back(static_cast<uint16_t>(nearestLevel(rgb[0], 32) << 11 | nearestLevel(rgb[1], 64) << 5 |
-                                                      nearestLevel(rgb[2], 32)));
+        window.pixels[i] = static_cast<uint16_t>(nearestLevel(rgb[0], 32) << 11 | nearestLevel(rgb[1], 64) << 5 |
+                                                 nearestLevel(rgb[2], 32));
     return window;
 }
 
-long countMismatches(const Rgb565Window& ours, const Rgb565Window& reference, int tolerance)
+long countMismatches(const ScreenPicture& ours, const ScreenPicture& reference, int tolerance)
 {
     if (ours.width != reference.width || ours.height != reference.height)
         return static_cast<long>(std::max(ours.pixels.size(), reference.pixels.size())) + 1;
     long mismatches = 0;
-    for (size_t i = 0; i < ours.pixels.size(); ++i) {
-        uint16_t a = ours.pixels[i], b = reference.pixels[i];
-        if (abs((a >> 11) - (b >> 11)) > tolerance || abs(((a >> 5) & 63) - ((b >> 5) & 63)) > tolerance ||
-            abs((a & 31) - (b & 31)) > tolerance)
-            ++mismatches;
-    }
+    for (size_t i = 0; i < ours.pixels.size(); ++i)
+        mismatches += stepsApart(ours.pixels[i], reference.pixels[i]) > tolerance;
     return mismatches;
 }
