@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pictures/bmp_through_sdl.h"
+#include "tests/support/bmp_through_sdl.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "make_pictures_runner.h"
-#include "tests/pictures/bmp_through_sdl.h"
+#include "tests/support/bmp_through_sdl.h"
 
 namespace {
 

@@ -39,7 +39,11 @@ std::optional<Picture> Picture::loadPnm(const std::string& path, std::string& er
         error = "cannot open " + path;
         return std::nullopt;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return fromPnm(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), error);
+}
+
+std::optional<Picture> Picture::fromPnm(const std::string& bytes, std::string& error)
+{
     if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '4' && bytes[1] != '6')) {
         error = "not a binary PBM or PPM";
         return std::nullopt;

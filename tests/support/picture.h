@@ -22,6 +22,8 @@ struct Picture {
 
     // Binary PBM or PPM with 8-bit channels, as make_pictures and ddjvu write them.
     static std::optional<Picture> loadPnm(const std::string& path, std::string& error);
+    // The same from the file's bytes, such as a program's output.
+    static std::optional<Picture> fromPnm(const std::string& bytes, std::string& error);
     // As binary PPM, for DjVuLibre's encoders.
     std::string ppmBytes() const;
 };

@@ -37,6 +37,14 @@ uint16_t pixelFromRgb(uint8_t red, uint8_t green, uint8_t blue)
     return static_cast<uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
 }
 
+ScreenPicture screenPictureOf(const Picture& picture)
+{
+    ScreenPicture screen(picture.width, picture.height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        screen.pixels[i] = pixelFromRgb(picture.pixels[i].red, picture.pixels[i].green, picture.pixels[i].blue);
+    return screen;
+}
+
 int stepsApart(uint16_t a, uint16_t b)
 {
     return std::max({std::abs((a >> 11) - (b >> 11)), std::abs(((a >> 5) & 0x3F) - ((b >> 5) & 0x3F)),

@@ -1,9 +1,8 @@
 #include "tests/tools/window_records.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "tests/support/test_support.h"
@@ -37,19 +36,6 @@ int nearestLevel(int value, int levels)
     return (value * (levels - 1) + 127) / 255;
 }
 
-// Reads the next header number of a PPM, past white space.
-int headerNumber(const std::string& bytes, size_t& at)
-{
-    while (at < bytes.size() && isspace(static_cast<unsigned char>(bytes[at])))
-        ++at;
-    size_t start = at;
-    while (at < bytes.size() && isdigit(static_cast<unsigned char>(bytes[at])))
-        ++at;
-    if (start == at)
-        throw std::runtime_error("bad PPM header");
-    return atoi(bytes.substr(start, at - start).c_str());
-}
-
 } // namespace
 
 ScreenPicture referenceWindow(const WindowRequest& request, const std::string& document)
@@ -60,18 +46,16 @@ ScreenPicture referenceWindow(const WindowRequest& request, const std::string& d
     ProcessResult result = runChild(argv, "/");
     if (result.exitStatus != 0 || result.output.compare(0, 2, "P6") != 0)
         throw std::runtime_error("DjVuLibre's ddjvu failed: " + result.errors);
-    size_t at = 2;
-    int width = headerNumber(result.output, at);
-    int height = headerNumber(result.output, at);
-    headerNumber(result.output, at); // maximum value, 255
-    ++at;
-    if (result.output.size() - at != 3 * static_cast<size_t>(width) * height)
-        throw std::runtime_error("short PPM from ddjvu");
-    ScreenPicture window(width, height);
-    const unsigned char* rgb = reinterpret_cast<const unsigned char*>(result.output.data()) + at;
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i, rgb += 3)
-        window.pixels[i] = static_cast<uint16_t>(nearestLevel(rgb[0], 32) << 11 | nearestLevel(rgb[1], 64) << 5 |
-                                                 nearestLevel(rgb[2], 32));
+    std::string error;
+    std::optional<Picture> picture = Picture::fromPnm(result.output, error);
+    if (!picture)
+        throw std::runtime_error("bad PPM from ddjvu: " + error);
+    ScreenPicture window(picture->width, picture->height);
+    for (size_t i = 0; i < picture->pixels.size(); ++i) {
+        const Rgb& rgb = picture->pixels[i];
+        window.pixels[i] = static_cast<uint16_t>(nearestLevel(rgb.red, 32) << 11 | nearestLevel(rgb.green, 64) << 5 |
+                                                 nearestLevel(rgb.blue, 32));
+    }
     return window;
 }
 

@@ -1,4 +1,4 @@
-#include "tests/pictures/bmp_through_sdl.h"
+#include "tests/support/bmp_through_sdl.h"
 
 #include <SDL.h>
 
