@@ -41,12 +41,21 @@ protected:
         EXPECT_TRUE(paddingIsZero);
         return window;
     }
+
+    // Each of `requests` on `document`, rendered as above, has DjVuLibre's own pixels.
+    void expectDjvuLibresPixels(const std::vector<WindowRequest>& requests, const std::string& document)
+    {
+        for (const WindowRequest& request : requests) {
+            SCOPED_TRACE(describe(request));
+            EXPECT_EQ(countMismatches(renderWindow(request, document), referenceWindow(request, document)), 0);
+        }
+    }
 };
 
 TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
 {
     std::string book = multiPageDocument(folder.path);
-    const WindowRequest cases[] = {
+    expectDjvuLibresPixels({
         // The asymmetric page (301 x 203): whole at several reductions, and off-centre.
         {1, 301, 203, 0, 0, 1},
         {1, 150, 101, 0, 0, 2},
@@ -69,12 +78,7 @@ TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
         {4, 157, 111, 0, 0, 1},
         {4, 52, 37, 0, 0, 3},
         {4, 13, 9, 0, 0, 12},
-    };
-    for (const WindowRequest& request : cases) {
-        SCOPED_TRACE(describe(request));
-        ScreenPicture ours = renderWindow(request, book);
-        EXPECT_EQ(countMismatches(ours, referenceWindow(request, book)), 0);
-    }
+    }, book);
 }
 
 // A compound page whose background is coded as JPEG (BGjp), which libjpeg
@@ -82,17 +86,12 @@ TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
 TEST_F(RendererTest, JpegBackgroundsMatchDjvuLibre)
 {
     std::string page = encodeJpegCompound(folder / "jpeg.djvu", textPageBitmap(640, 480, 5), 100, 80);
-    const WindowRequest cases[] = {
+    expectDjvuLibresPixels({
         {1, 320, 240, 160, 120, 1},
         {1, 320, 240, 0, 0, 2},
         {1, 213, 160, 0, 0, 3},
         {1, 53, 40, 0, 0, 12},
-    };
-    for (const WindowRequest& request : cases) {
-        SCOPED_TRACE(describe(request));
-        ScreenPicture ours = renderWindow(request, page);
-        EXPECT_EQ(countMismatches(ours, referenceWindow(request, page)), 0);
-    }
+    }, page);
 }
 
 // The comparison above is sharp enough to see a window one pixel off.
@@ -116,17 +115,11 @@ TEST_F(RendererTest, RotatedPagesMatchDjvuLibre)
     std::string single = singlePageDocument(folder.path);
     for (int rotation = 1; rotation <= 3; ++rotation) {
         SCOPED_TRACE("rotation " + std::to_string(rotation));
-        std::string turned = folder / ("turned" + std::to_string(rotation) + ".djvu");
-        std::filesystem::copy_file(single, turned);
-        setRotation(turned, 1, rotation);
+        std::string turned = turnedCopy(single, folder.path, rotation);
         bool across = rotation % 2 == 1;
         int width = across ? 203 : 301, height = across ? 301 : 203;
-        const WindowRequest cases[] = {{1, width, height, 0, 0, 1}, {1, width / 3, height / 3, 0, 0, 3},
-                                       {1, 40, 30, 11, 17, 2}};
-        for (const WindowRequest& request : cases) {
-            SCOPED_TRACE(describe(request));
-            EXPECT_EQ(countMismatches(renderWindow(request, turned), referenceWindow(request, turned)), 0);
-        }
+        expectDjvuLibresPixels(
+            {{1, width, height, 0, 0, 1}, {1, width / 3, height / 3, 0, 0, 3}, {1, 40, 30, 11, 17, 2}}, turned);
     }
 }
 
@@ -208,8 +201,7 @@ TEST_F(RendererTest, DamagedPageIsDeliveredWhiteWithOneComplaint)
     EXPECT_EQ(std::count(window.pixels.begin(), window.pixels.end(), kWhite565), request.width * request.height);
 
     // The other pages are untouched.
-    for (const WindowRequest& good : {WindowRequest{1, 150, 101, 0, 0, 2}, WindowRequest{2, 157, 111, 0, 0, 1}})
-        EXPECT_EQ(countMismatches(renderWindow(good, book), referenceWindow(good, book)), 0);
+    expectDjvuLibresPixels({{1, 150, 101, 0, 0, 2}, {2, 157, 111, 0, 0, 1}}, book);
 }
 
 // The library says why only after it has marked the document or page

@@ -126,9 +126,7 @@ TEST_F(DumpTest, RotatedPagesAreReportedAsRendered)
     std::string single = singlePageDocument(folder.path);
     for (int rotation = 0; rotation <= 3; ++rotation) {
         SCOPED_TRACE("rotation " + std::to_string(rotation));
-        std::string turned = folder / ("turned" + std::to_string(rotation) + ".djvu");
-        std::filesystem::copy_file(single, turned);
-        setRotation(turned, 1, rotation);
+        std::string turned = turnedCopy(single, folder.path, rotation);
         ScannedDump scanned = dumpScanned(turned);
         ASSERT_EQ(scanned.sizes.size(), 1u);
         // DjVuLibre's renderer decides what "as rendered" means.

@@ -1,5 +1,7 @@
 #include "tests/tools/tool_documents.h"
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include "tests/support/djvu_maker.h"
@@ -31,4 +33,12 @@ std::string singlePageDocument(const std::string& folder)
 {
     const PageSize& size = kMultiPageSizes[0];
     return encodeBitonal(folder + "/single.djvu", asymmetricBitmap(size.width, size.height), size.dpi);
+}
+
+std::string turnedCopy(const std::string& page, const std::string& folder, int rotation)
+{
+    std::string turned = folder + "/turned" + std::to_string(rotation) + ".djvu";
+    std::filesystem::copy_file(page, turned);
+    setRotation(turned, 1, rotation);
+    return turned;
 }

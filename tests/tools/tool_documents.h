@@ -17,3 +17,6 @@ struct PageSize {
 extern const std::vector<PageSize> kMultiPageSizes;
 std::string multiPageDocument(const std::string& folder);
 std::string singlePageDocument(const std::string& folder); // the asymmetric page alone
+// A copy of the single-page document `page` as `folder`/turned<rotation>.djvu,
+// given DjVuLibre's rotation `rotation` (0 to 3).
+std::string turnedCopy(const std::string& page, const std::string& folder, int rotation);
