@@ -1,6 +1,6 @@
 #include "tests/support/djvu_maker.h"
 
-#include <cstring>
+#include <cstdint>
 #include <stdexcept>
 #include <sys/stat.h>
 
