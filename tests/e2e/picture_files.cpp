@@ -122,15 +122,7 @@ ScreenPicture readBmp(const std::string& path)
 
 bool writePpm(const ScreenPicture& picture, const std::string& path)
 {
-    std::string data =
-        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
-    for (uint16_t pixel : picture.pixels) {
-        // Each channel's bits repeated into the low ones, so white stays white.
-        const int red = pixel >> 11, green = (pixel >> 5) & 0x3F, blue = pixel & 0x1F;
-        data += static_cast<char>(red << 3 | red >> 2);
-        data += static_cast<char>(green << 2 | green >> 4);
-        data += static_cast<char>(blue << 3 | blue >> 2);
-    }
+    const std::string data = pictureOf(picture).ppmBytes();
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;

@@ -45,6 +45,17 @@ ScreenPicture screenPictureOf(const Picture& picture)
     return screen;
 }
 
+Picture pictureOf(const ScreenPicture& screen)
+{
+    Picture picture(screen.width, screen.height);
+    for (size_t i = 0; i < screen.pixels.size(); ++i) {
+        const int red = screen.pixels[i] >> 11, green = (screen.pixels[i] >> 5) & 0x3F, blue = screen.pixels[i] & 0x1F;
+        picture.pixels[i] = {static_cast<uint8_t>(red << 3 | red >> 2), static_cast<uint8_t>(green << 2 | green >> 4),
+                             static_cast<uint8_t>(blue << 3 | blue >> 2)};
+    }
+    return picture;
+}
+
 int stepsApart(uint16_t a, uint16_t b)
 {
     return std::max({std::abs((a >> 11) - (b >> 11)), std::abs(((a >> 5) & 0x3F) - ((b >> 5) & 0x3F)),

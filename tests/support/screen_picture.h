@@ -28,6 +28,9 @@ struct ScreenPicture {
 uint16_t pixelFromRgb(uint8_t red, uint8_t green, uint8_t blue);
 // `picture` as a blit to a 16-bit display shows it (see pixelFromRgb).
 ScreenPicture screenPictureOf(const Picture& picture);
+// `screen` in 8-bit channels, each channel's bits repeated into the low ones
+// so that white stays white.
+Picture pictureOf(const ScreenPicture& screen);
 // How many 565 steps apart two pixels are in the channel where they are the
 // farthest apart.
 int stepsApart(uint16_t a, uint16_t b);
