@@ -8,10 +8,10 @@
 
 // The one maker of the DjVu documents the tests make for themselves: drawn
 // pages encoded with DjVuLibre's own encoders (cjb2, c44), bundled with djvm
-// and turned into an indirect document with djvmcvt. Each writes the page's
-// picture beside `path` (`path`.pbm, `path`.ppm) for the encoder, and throws
-// std::runtime_error with the failing tool's complaint, which fails the test
-// that asked.
+// and turned into an indirect document with djvmcvt. An encoder gets the
+// drawn page as a file beside `path` (`path`.pbm, `path`.ppm). Every maker
+// throws std::runtime_error with the failing tool's complaint, which fails
+// the test that asked.
 
 std::string encodeBitonal(const std::string& path, const Bitmap& page, int dpi);
 std::string encodeColour(const std::string& path, const Picture& picture, int dpi);
