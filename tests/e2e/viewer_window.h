@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/e2e/child_process.h"
-#include "tests/e2e/screen_picture.h"
+#include "tests/support/screen_picture.h"
 #include "tests/e2e/x_server.h"
 
 // The staged viewer started on a document from a scratch working directory,

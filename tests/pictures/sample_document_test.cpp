@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/picture.h"
 #include "tests/support/test_support.h"
-#include "picture.h"
 
 namespace {
 

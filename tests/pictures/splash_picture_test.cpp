@@ -8,7 +8,7 @@
 #include <string>
 
 #include "make_pictures_runner.h"
-#include "picture.h"
+#include "tests/support/bmp_through_sdl.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string fileBytes(const std::string& path)
 Picture loadOrFail(const std::string& path)
 {
     std::string error;
-    std::optional<Picture> picture = Picture::loadBmp(path, error);
+    std::optional<Picture> picture = loadBmpThroughSdl(path, error);
     EXPECT_TRUE(picture) << path << ": " << error;
     return picture ? *picture : Picture{};
 }

@@ -21,8 +21,9 @@
 #include <thread>
 
 #include "document/shell_word.h"
+#include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/tool_documents.h"
 #include "tests/tools/window_request.h"
 #include "tools/decoder_link.h"
 #include "tools/decoder_settings.h"
@@ -422,9 +423,7 @@ TEST_F(ResidentDecoderTest, ReplacedDocumentGetsADecoderOfItsOwn)
     ASSERT_EQ(first.size(), 1u);
 
     // Replaced as an editor or a download would: a new file renamed over it.
-    std::string turned = folder / "turned.djvu";
-    std::filesystem::copy_file(single, turned);
-    setRotation(turned, 1, 1);
+    std::string turned = turnedCopy(single, folder.path, 1);
     ASSERT_EQ(rename(turned.c_str(), shown.c_str()), 0);
     expectSameAsInProcess(request);
     EXPECT_FALSE(resident(request).output == before);
