@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "tests/e2e/child_process.h"
 #include "tests/support/test_support.h"
 
 namespace {

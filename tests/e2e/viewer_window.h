@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/e2e/screen_picture.h"
 #include "tests/e2e/x_server.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
 
 // The device test build of the reader started on a document from a scratch
 // working directory, its devices the files of a DeviceBoard's folder, its
