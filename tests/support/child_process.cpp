@@ -224,6 +224,17 @@ bool processGone(pid_t pid)
     return fields.empty() || fields[0] == "Z";
 }
 
+bool waitUntilGone(pid_t pid, double seconds)
+{
+    const double deadline = monotonicSeconds() + seconds;
+    while (!processGone(pid)) {
+        if (monotonicSeconds() > deadline)
+            return false;
+        usleep(20000);
+    }
+    return true;
+}
+
 long processStatusKiB(pid_t pid, const std::string& field)
 {
     for (const std::string& line :

@@ -66,6 +66,8 @@ std::vector<pid_t> childrenOf(pid_t pid);
 // Whether `pid` has ended: no such process, or a zombie not yet reaped (a
 // process whose parent is the system's first one may stay a zombie a while).
 bool processGone(pid_t pid);
+// Waits up to `seconds` for processGone; true when it is.
+bool waitUntilGone(pid_t pid, double seconds);
 
 // A number of kB from /proc/<pid>/status, such as "VmRSS"; -1 when missing.
 long processStatusKiB(pid_t pid, const std::string& field);
