@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/screen_geometry.h"
-#include "tests/e2e/viewer_window.h"
+#include "tests/e2e/reader_process.h"
 
 namespace {
 constexpr int kPageTurnStep = kCoarseVerticalStep;

@@ -16,6 +16,9 @@
 
 namespace {
 
+// How long a condition must last to count as steady.
+constexpr useconds_t kSteadyMicroseconds = 50000;
+
 // Root passes every permission check through three capabilities. Without
 // them, also across exec (the bounding set), root obeys the mode bits like
 // any owner, and can still reach the build tree wherever it lies.
@@ -141,13 +144,7 @@ bool ChildProcess::running()
 
 bool ChildProcess::waitForExit(double seconds)
 {
-    double deadline = monotonicSeconds() + seconds;
-    while (running()) {
-        if (seconds > 0 && monotonicSeconds() > deadline)
-            return false;
-        usleep(5000);
-    }
-    return true;
+    return waitUntil([this] { return !running(); }, seconds);
 }
 
 void ChildProcess::signal(int signalNumber)
@@ -165,6 +162,30 @@ void ChildProcess::stop(double graceSeconds)
         return;
     kill(pid, SIGKILL);
     waitForExit(graceSeconds);
+}
+
+bool waitUntil(const std::function<bool()>& condition, double seconds)
+{
+    const double deadline = monotonicSeconds() + seconds;
+    for (;;) {
+        if (condition())
+            return true;
+        if (seconds > 0 && monotonicSeconds() > deadline)
+            return false;
+        usleep(10000);
+    }
+}
+
+bool waitUntilSteady(const std::function<bool()>& condition, double seconds)
+{
+    return waitUntil(
+        [&] {
+            if (!condition())
+                return false;
+            usleep(kSteadyMicroseconds);
+            return condition();
+        },
+        seconds);
 }
 
 std::string readProcessFile(const std::string& path)
@@ -226,13 +247,7 @@ bool processGone(pid_t pid)
 
 bool waitUntilGone(pid_t pid, double seconds)
 {
-    const double deadline = monotonicSeconds() + seconds;
-    while (!processGone(pid)) {
-        if (monotonicSeconds() > deadline)
-            return false;
-        usleep(20000);
-    }
-    return true;
+    return waitUntil([pid] { return processGone(pid); }, seconds);
 }
 
 long processStatusKiB(pid_t pid, const std::string& field)

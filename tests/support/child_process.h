@@ -51,6 +51,14 @@ struct ChildProcess {
     void stop(double graceSeconds = 5);
 };
 
+// Polls `condition` until it holds or `seconds` have passed (0: for as long
+// as it takes); true when it held.
+bool waitUntil(const std::function<bool()>& condition, double seconds);
+// The same, but `condition` must still hold a moment later: the viewer logs
+// a render a moment before it starts the renderer, and a look that falls in
+// between must not count as the end of the render.
+bool waitUntilSteady(const std::function<bool()>& condition, double seconds);
+
 // A file of /proc read whole with plain reads, "" when it cannot be: the
 // process may end while it is looked at, and a stream would throw then.
 std::string readProcessFile(const std::string& path);
