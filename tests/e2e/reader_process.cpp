@@ -17,7 +17,8 @@ std::string_view renderPrefix()
 
 ReaderProcess::ReaderProcess(const std::string& workingDirectory, const std::string& document,
                              const std::string& outputName)
-    : directory(workingDirectory), document(document), outputPath(workingDirectory + "/" + outputName)
+    : directory(workingDirectory), document(document),
+      outputPath(workingDirectory + "/" + outputName)
 {
 }
 

@@ -22,25 +22,33 @@ TestDocument copied(const TestDocument& source, const ScratchDir& dir)
 }
 } // namespace
 
-TestDocument ReaderSession::makeSource(const std::vector<TestPage>& pages, const std::string& folder)
+ReaderSession::Source::Source(const std::vector<TestPage>& pages)
 {
-    TestDocument source;
-    source.pages = pages;
-    source.make(folder, "book.djvu");
-    return source;
+    document.pages = pages;
+    document.make(folder.path, "book.djvu");
 }
 
-ReaderSession::ReaderSession(const TestDocument& source, const ScratchDir& dir)
-    : document(copied(source, dir)), expected(document, dir / "expected", dir / "digits.bmp")
+ReaderSession::ReaderSession(const Source& source, const ScratchDir& dir)
+    : document(copied(source.document, dir)),
+      expected(document, dir / "expected", dir / "digits.bmp")
 {
 }
 
-ScreenPicture ReaderSession::settle(ReaderProcess& reader, const std::function<ScreenPicture()>& look,
-                                    int renders, const Position& position,
-                                    const ScreenPicture& screen, double seconds,
-                                    const std::string& who)
+void ReaderSession::watch(ReaderProcess& reader, std::function<ScreenPicture()> looking,
+                          double waitSeconds, const std::string& name)
 {
-    const std::string saved = positionText(position.page, position.subsample, position.x, position.y);
+    watched = &reader;
+    look = std::move(looking);
+    seconds = waitSeconds;
+    who = name;
+}
+
+ScreenPicture ReaderSession::settle(int renders, const Position& position,
+                                    const ScreenPicture& screen)
+{
+    ReaderProcess& reader = *watched;
+    const std::string saved =
+        positionText(position.page, position.subsample, position.x, position.y);
     ScreenPicture shot;
     PictureComparison last;
     bool settled = false;
@@ -48,7 +56,8 @@ ScreenPicture ReaderSession::settle(ReaderProcess& reader, const std::function<S
         [&] {
             if (!reader.process.running())
                 return true;
-            if (reader.renderCount() != renders || reader.savedPosition() != saved || !reader.idle())
+            if (reader.renderCount() != renders || reader.savedPosition() != saved ||
+                !reader.idle())
                 return false;
             shot = look();
             last = comparePictures(shot, screen);
@@ -75,4 +84,34 @@ ScreenPicture ReaderSession::settle(ReaderProcess& reader, const std::function<S
         writePpm(screen, name + "-expected.ppm");
     }
     return shot;
+}
+
+ScreenPicture ReaderSession::expectShown(int renders, bool rendered, const Position& position,
+                                         const char* picker, int cursor)
+{
+    if (picker != nullptr) {
+        int digits[4];
+        for (int i = 0; i < 4; ++i)
+            digits[i] = picker[i] - '0';
+        ScreenPicture shot = settle(renders, position, expected.picker(digits, cursor));
+        // Another cursor, or another value, would not pass.
+        EXPECT_FALSE(comparePictures(shot, expected.picker(digits, (cursor + 1) % 4)).agrees());
+        return shot;
+    }
+    const Position& p = position;
+    ScreenPicture shot = settle(renders, p, expected.page(p.page, p.subsample, p.x, p.y));
+    expectNearMissesFail(shot, p);
+    if (rendered) {
+        EXPECT_EQ(watched->lastRenderCommand(), expected.command(p.page, p.subsample, p.x, p.y));
+    }
+    return shot;
+}
+
+void ReaderSession::expectNearMissesFail(const ScreenPicture& shot, const Position& p)
+{
+    for (auto [dx, dy] : {std::pair{0, 1}, std::pair{10, 0}}) {
+        SCOPED_TRACE("window moved by (" + std::to_string(dx) + ", " + std::to_string(dy) + ")");
+        ScreenPicture nearMiss = expected.page(p.page, p.subsample, p.x, p.y, dx, dy);
+        EXPECT_FALSE(comparePictures(shot, nearMiss).agrees());
+    }
 }

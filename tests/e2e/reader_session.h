@@ -19,28 +19,48 @@ struct ReaderSession {
         int page, subsample, x, y;
     };
 
-    // A document of `pages` made once for a whole suite in `folder`: making
-    // one takes DjVuLibre's encoders a while.
-    static TestDocument makeSource(const std::vector<TestPage>& pages, const std::string& folder);
+    // The document of a whole suite, "book.djvu" in a folder of its own,
+    // made once: making one takes DjVuLibre's encoders a while.
+    struct Source {
+        explicit Source(const std::vector<TestPage>& pages);
+        ScratchDir folder;
+        TestDocument document;
+    };
 
-    // Copies `source` into `dir` as "book.djvu"; the pictures go to its
-    // "expected" folder, the picker's made from its "digits.bmp".
-    ReaderSession(const TestDocument& source, const ScratchDir& dir);
+    // Copies the source document into `dir` as "book.djvu"; the pictures go
+    // to its "expected" folder, the picker's made from its "digits.bmp".
+    ReaderSession(const Source& source, const ScratchDir& dir);
     ReaderSession(const ReaderSession&) = delete;
     ReaderSession& operator=(const ReaderSession&) = delete;
 
-    // Waits up to `seconds` until `reader` has rendered `renders` windows in
-    // all, saved `position`, runs no renderer and two looks at its screen a
-    // moment apart agree with `screen`; then returns the last look. A
-    // failure says what was missing, calling the reader `who`, and leaves
-    // both pictures in DJVU320_E2E_PICTURES when that names a folder.
-    ScreenPicture settle(ReaderProcess& reader, const std::function<ScreenPicture()>& look,
-                         int renders, const Position& position, const ScreenPicture& screen,
-                         double seconds, const std::string& who);
+    // What the session watches: `reader`, whose screen `look` shows. Its
+    // waits last up to `seconds`; a failure calls the reader `who`.
+    void watch(ReaderProcess& reader, std::function<ScreenPicture()> look, double seconds,
+               const std::string& who);
+
+    // Waits until the reader has rendered `renders` windows in all, saved
+    // `position`, runs no renderer and two looks at its screen a moment
+    // apart agree with `screen`; then returns the last look. A failure says
+    // what was missing, and leaves both pictures in DJVU320_E2E_PICTURES
+    // when that names a folder.
+    ScreenPicture settle(int renders, const Position& position, const ScreenPicture& screen);
+    // What a press leads to, once settled: with `picker` set, the picker
+    // showing its digits (thousands first) with the cursor at `cursor`,
+    // which the picture of another cursor must not pass for; else the page
+    // window at `position`, which no near miss may pass for, rendered (when
+    // the press `rendered`) by the command the reader logged last.
+    ScreenPicture expectShown(int renders, bool rendered, const Position& position,
+                              const char* picker, int cursor);
+    // The screen must not also pass for a window one row or ten pixels off.
+    void expectNearMissesFail(const ScreenPicture& shot, const Position& position);
 
     TestDocument document;
     ExpectedScreen expected;
 
 private:
+    ReaderProcess* watched = nullptr;
+    std::function<ScreenPicture()> look;
+    double seconds = 0;
+    std::string who;
     int failures = 0;
 };

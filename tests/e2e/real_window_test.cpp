@@ -30,12 +30,8 @@ const std::vector<TestPage> kPages = {
 
 class RealWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        sourceFolder = std::make_unique<ScratchDir>();
-        source = ReaderSession::makeSource(kPages, sourceFolder->path);
-    }
-    static void TearDownTestSuite() { sourceFolder.reset(); }
+    static void SetUpTestSuite() { source = std::make_unique<ReaderSession::Source>(kPages); }
+    static void TearDownTestSuite() { source.reset(); }
 
     void SetUp() override
     {
@@ -43,31 +39,10 @@ protected:
         layOutStage(dir);
         ASSERT_TRUE(fileExists(dir / ".tools/ddjvu") && fileExists(dir / ".tools/djvudump"))
             << "the stage has no .tools/ddjvu or .tools/djvudump";
-        session = std::make_unique<ReaderSession>(source, dir);
+        session = std::make_unique<ReaderSession>(*source, dir);
     }
 
-    // The session's wait, with screenshots of the viewer's window.
-    ScreenPicture settle(ReaderProcess& viewer, ViewerWindow& window, int renders,
-                         const Position& position, const ScreenPicture& screen)
-    {
-        return session->settle(
-            viewer, [&] { return window.screenshot(); }, renders, position, screen, kSettleSeconds,
-            "viewer");
-    }
-
-    // The screen must not also pass for a window one row or ten pixels off.
-    void expectNearMissesFail(const ScreenPicture& shot, const Position& p)
-    {
-        for (auto [dx, dy] : {std::pair{0, 1}, std::pair{10, 0}}) {
-            SCOPED_TRACE("window moved by (" + std::to_string(dx) + ", " + std::to_string(dy) +
-                         ")");
-            ScreenPicture nearMiss = session->expected.page(p.page, p.subsample, p.x, p.y, dx, dy);
-            EXPECT_FALSE(comparePictures(shot, nearMiss).agrees());
-        }
-    }
-
-    static inline std::unique_ptr<ScratchDir> sourceFolder;
-    static inline TestDocument source;
+    static inline std::unique_ptr<ReaderSession::Source> source;
 
     ScratchDir dir;
     XServer server;
@@ -140,13 +115,13 @@ TEST_F(RealWindowTest, EveryPressSavesThePositionAndShowsTheRightPicture)
     ReaderProcess viewer(dir.path, session->document.path, "viewer-output.txt");
     ViewerWindow window(server, viewer);
     ASSERT_TRUE(window.start()) << window.error;
+    session->watch(
+        viewer, [&] { return window.screenshot(); }, kSettleSeconds, "viewer");
 
     // A first start: page 1 from its top-left corner.
     int renders = 1;
-    Position position = {1, 1, 0, 0};
-    ScreenPicture shot = settle(viewer, window, renders, position, session->expected.page(1, 1, 0, 0));
+    session->expectShown(renders, false, {1, 1, 0, 0}, nullptr, 0);
     ASSERT_FALSE(HasFailure());
-    expectNearMissesFail(shot, position);
 
     for (const Press& press : presses) {
         SCOPED_TRACE(std::string("after ") + press.key + " to page " +
@@ -154,26 +129,8 @@ TEST_F(RealWindowTest, EveryPressSavesThePositionAndShowsTheRightPicture)
         ASSERT_TRUE(press.holdSeconds > 0 ? window.hold(press.key, press.holdSeconds)
                                           : window.press({press.key}));
         renders += press.renders;
-        position = press.position;
-        if (press.picker != nullptr) {
-            int digits[4];
-            for (int i = 0; i < 4; ++i)
-                digits[i] = press.picker[i] - '0';
-            shot = settle(viewer, window, renders, position, session->expected.picker(digits, press.cursor));
-            // Another cursor, or another value, would not pass.
-            EXPECT_FALSE(
-                comparePictures(shot, session->expected.picker(digits, (press.cursor + 1) % 4)).agrees());
-        } else {
-            shot =
-                settle(viewer, window, renders, position,
-                       session->expected.page(position.page, position.subsample, position.x, position.y));
-            expectNearMissesFail(shot, position);
-            if (press.renders > 0) {
-                EXPECT_EQ(
-                    viewer.lastRenderCommand(),
-                    session->expected.command(position.page, position.subsample, position.x, position.y));
-            }
-        }
+        session->expectShown(renders, press.renders > 0, press.position, press.picker,
+                             press.cursor);
         ASSERT_FALSE(HasFailure());
     }
 
@@ -195,11 +152,12 @@ TEST_F(RealWindowTest, ALaterStartResumesInRangeAndClosingTheWindowLeavesWithout
     ReaderProcess viewer(dir.path, session->document.path, "viewer-output.txt");
     ViewerWindow window(server, viewer);
     ASSERT_TRUE(window.start()) << window.error;
-    const Position position = {12, 2, 160, 0};
-    ScreenPicture shot = settle(viewer, window, 1, position, session->expected.page(12, 2, 160, 0));
+    session->watch(
+        viewer, [&] { return window.screenshot(); }, kSettleSeconds, "viewer");
+    session->expectShown(1, false, {12, 2, 160, 0}, nullptr, 0);
     ASSERT_FALSE(HasFailure());
-    expectNearMissesFail(shot, position);
-    EXPECT_EQ(viewer.log().at(2), "document=" + session->document.path + ", pageCount=12, savedPageNo=40");
+    EXPECT_EQ(viewer.log().at(2),
+              "document=" + session->document.path + ", pageCount=12, savedPageNo=40");
 
     ASSERT_TRUE(window.close()) << "the X server could not be reached";
     ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not leave";

@@ -164,7 +164,8 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
         } else if (burst > kWarmUpBursts) {
             ASSERT_EQ(openDescriptorCount(pid), baseDescriptors) << "after " << sent << " presses";
             ASSERT_EQ(decoderIn(decoders), decoder) << "after " << sent << " presses";
-            ASSERT_EQ(openDescriptorCount(decoder), decoderBaseDescriptors) << "after " << sent << " presses";
+            ASSERT_EQ(openDescriptorCount(decoder), decoderBaseDescriptors)
+                << "after " << sent << " presses";
         }
 
         std::vector<std::string> keys;

@@ -31,8 +31,9 @@ bool ViewerWindow::start()
         [this] {
             if (!viewer.process.running())
                 return true;
-            ProcessResult result = runTool({"xdotool", "search", "--name", "^djvu320$"}, viewer.directory,
-                                           server.clientEnvironment(), kToolSeconds);
+            ProcessResult result =
+                runTool({"xdotool", "search", "--name", "^djvu320$"}, viewer.directory,
+                        server.clientEnvironment(), kToolSeconds);
             for (const std::string& line : splitLines(result.output)) {
                 if (!line.empty() && isdigit(static_cast<unsigned char>(line[0]))) {
                     window = std::stoul(line);
@@ -55,25 +56,27 @@ bool ViewerWindow::press(const std::vector<std::string>& keys)
 {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", "5"};
     argv.insert(argv.end(), keys.begin(), keys.end());
-    ProcessResult result = runTool(argv, viewer.directory, server.clientEnvironment(), kToolSeconds);
+    ProcessResult result =
+        runTool(argv, viewer.directory, server.clientEnvironment(), kToolSeconds);
     return result.exited && result.exitStatus == 0;
 }
 
 bool ViewerWindow::hold(const std::string& key, double seconds)
 {
-    ProcessResult down =
-        runTool({"xdotool", "keydown", key}, viewer.directory, server.clientEnvironment(), kToolSeconds);
+    ProcessResult down = runTool({"xdotool", "keydown", key}, viewer.directory,
+                                 server.clientEnvironment(), kToolSeconds);
     // The holding is the user's action; what follows waits on the viewer.
     usleep(static_cast<useconds_t>(seconds * 1e6));
-    ProcessResult up =
-        runTool({"xdotool", "keyup", key}, viewer.directory, server.clientEnvironment(), kToolSeconds);
+    ProcessResult up = runTool({"xdotool", "keyup", key}, viewer.directory,
+                               server.clientEnvironment(), kToolSeconds);
     return down.exited && down.exitStatus == 0 && up.exited && up.exitStatus == 0;
 }
 
 ScreenPicture ViewerWindow::screenshot()
 {
     // Alternate names, so a half-written dump is never read back.
-    const std::string path = viewer.directory + "/screen" + std::to_string(screenshots++ % 2) + ".xwd";
+    const std::string path =
+        viewer.directory + "/screen" + std::to_string(screenshots++ % 2) + ".xwd";
     ProcessResult result = runTool({"xwd", "-silent", "-id", std::to_string(window), "-out", path},
                                    viewer.directory, server.clientEnvironment(), kToolSeconds);
     if (!result.exited || result.exitStatus != 0)

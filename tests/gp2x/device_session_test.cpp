@@ -35,20 +35,19 @@ const std::vector<TestPage> kPages = {
 
 class DeviceSessionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        sourceFolder = std::make_unique<ScratchDir>();
-        source = ReaderSession::makeSource(kPages, sourceFolder->path);
-    }
-    static void TearDownTestSuite() { sourceFolder.reset(); }
+    static void SetUpTestSuite() { source = std::make_unique<ReaderSession::Source>(kPages); }
+    static void TearDownTestSuite() { source.reset(); }
 
     void SetUp() override
     {
         layOutStageFrom(DEVICE_TEST_STAGE, dir);
         std::filesystem::create_directories(dir / "devices");
         board = std::make_unique<DeviceBoard>(dir / "devices");
-        session = std::make_unique<ReaderSession>(source, dir);
-        reader = std::make_unique<ReaderProcess>(dir.path, session->document.path, "reader-output.txt");
+        session = std::make_unique<ReaderSession>(*source, dir);
+        reader =
+            std::make_unique<ReaderProcess>(dir.path, session->document.path, "reader-output.txt");
+        session->watch(
+            *reader, [this] { return board->screen(); }, kSettleSeconds, "reader");
     }
 
     // Starts the device test build with its devices in the folder `devices`
@@ -60,14 +59,6 @@ protected:
                              {"DJVU320_MENU_RECORD", reader.directory + "/menu-record.txt"}});
     }
 
-    // The session's wait, with looks at the board's framebuffer.
-    ScreenPicture settle(int renders, const Position& position, const ScreenPicture& screen)
-    {
-        return session->settle(
-            *reader, [this] { return board->screen(); }, renders, position, screen, kSettleSeconds,
-            "reader");
-    }
-
     // The stand-in menu was started as the reader leaves: from the menu's
     // folder, by its full path, with no argument.
     void expectLeftToMenu()
@@ -76,12 +67,11 @@ protected:
         EXPECT_TRUE(reader->process.exited);
         EXPECT_EQ(reader->process.exitStatus, 0);
         const std::string menu = MENU_STANDIN;
-        EXPECT_EQ(readFile(reader->directory + "/menu-record.txt"), "cwd=" + menu.substr(0, menu.rfind('/')) +
-                                            "\nargc=1\nargv[0]=" + menu + "\n");
+        EXPECT_EQ(readFile(reader->directory + "/menu-record.txt"),
+                  "cwd=" + menu.substr(0, menu.rfind('/')) + "\nargc=1\nargv[0]=" + menu + "\n");
     }
 
-    static inline std::unique_ptr<ScratchDir> sourceFolder;
-    static inline TestDocument source;
+    static inline std::unique_ptr<ReaderSession::Source> source;
 
     ScratchDir dir;
     std::unique_ptr<DeviceBoard> board;
@@ -146,8 +136,7 @@ TEST_F(DeviceSessionTest, EveryButtonSavesThePositionAndShowsTheRightPicture)
     board->hold(kB);
     ASSERT_TRUE(startOnDevices(*reader, dir / "devices"));
     int renders = 1;
-    Position position = {1, 1, 0, 0};
-    ScreenPicture shot = settle(renders, position, session->expected.page(1, 1, 0, 0));
+    session->settle(renders, {1, 1, 0, 0}, session->expected.page(1, 1, 0, 0));
     ASSERT_FALSE(HasFailure());
     board->release(kB);
     EXPECT_EQ(reader->log().at(0), "Selected mode 320 x 240");
@@ -163,26 +152,8 @@ TEST_F(DeviceSessionTest, EveryButtonSavesThePositionAndShowsTheRightPicture)
                      std::to_string(press.position.page) + (press.picker ? " (picker)" : ""));
         board->press(press.button, press.holdSeconds);
         renders += press.renders;
-        position = press.position;
-        if (press.picker != nullptr) {
-            int digits[4];
-            for (int i = 0; i < 4; ++i)
-                digits[i] = press.picker[i] - '0';
-            shot = settle(renders, position, session->expected.picker(digits, press.cursor));
-            EXPECT_FALSE(
-                comparePictures(shot, session->expected.picker(digits, (press.cursor + 1) % 4)).agrees());
-        } else {
-            shot = settle(renders, position,
-                          session->expected.page(position.page, position.subsample, position.x, position.y));
-            EXPECT_FALSE(comparePictures(shot, session->expected.page(position.page, position.subsample,
-                                                              position.x, position.y, 0, 1))
-                             .agrees());
-            if (press.renders > 0) {
-                EXPECT_EQ(reader->lastRenderCommand(),
-                          session->expected.command(position.page, position.subsample, position.x,
-                                            position.y));
-            }
-        }
+        session->expectShown(renders, press.renders > 0, press.position, press.picker,
+                             press.cursor);
         ASSERT_FALSE(HasFailure());
     }
 
@@ -200,9 +171,10 @@ TEST_F(DeviceSessionTest, ALaterStartResumesAndAQuitSignalLeavesToTheMenu)
     writeFile(session->document.path + ".save", "3\n2\n999\n-5\n");
     ASSERT_TRUE(startOnDevices(*reader, dir / "devices"));
     // Page 3 at subsample 2 is 420 x 330: x clamped to 100, y to 0.
-    settle(1, {3, 2, 100, 0}, session->expected.page(3, 2, 100, 0));
+    session->settle(1, {3, 2, 100, 0}, session->expected.page(3, 2, 100, 0));
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(reader->log().at(2), "document=" + session->document.path + ", pageCount=4, savedPageNo=3");
+    EXPECT_EQ(reader->log().at(2),
+              "document=" + session->document.path + ", pageCount=4, savedPageNo=3");
 
     reader->process.signal(SIGTERM);
     expectLeftToMenu();
@@ -245,7 +217,7 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
         DeviceBoard broken(scratch / "devices");
         if (c.breakBoard)
             c.breakBoard(broken);
-        std::filesystem::copy_file(source.path, scratch / "book.djvu");
+        std::filesystem::copy_file(source->document.path, scratch / "book.djvu");
         reader = std::make_unique<ReaderProcess>(scratch.path, scratch / "book.djvu",
                                                  "reader-output.txt");
         ASSERT_TRUE(startOnDevices(*reader, c.breakBoard ? scratch / "devices" : ""));
