@@ -4,7 +4,7 @@
 
 #include "display/screen_geometry.h"
 #include "document/render_request.h"
-#include "tests/e2e/reader_process.h"
+#include "tests/e2e/running_reader.h"
 #include "viewer/page_view.h"
 
 namespace {

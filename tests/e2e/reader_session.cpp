@@ -34,7 +34,7 @@ ReaderSession::ReaderSession(const Source& source, const ScratchDir& dir)
 {
 }
 
-void ReaderSession::watch(ReaderProcess& reader, std::function<ScreenPicture()> looking,
+void ReaderSession::watch(RunningReader& reader, std::function<ScreenPicture()> looking,
                           double waitSeconds, const std::string& name)
 {
     watched = &reader;
@@ -46,7 +46,7 @@ void ReaderSession::watch(ReaderProcess& reader, std::function<ScreenPicture()> 
 ScreenPicture ReaderSession::settle(int renders, const Position& position,
                                     const ScreenPicture& screen)
 {
-    ReaderProcess& reader = *watched;
+    RunningReader& reader = *watched;
     const std::string saved =
         positionText(position.page, position.subsample, position.x, position.y);
     ScreenPicture shot;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/e2e/expected_screen.h"
-#include "tests/e2e/reader_process.h"
+#include "tests/e2e/running_reader.h"
 #include "tests/e2e/screen_picture.h"
 #include "tests/e2e/test_document.h"
 #include "tests/support/test_support.h"
@@ -35,7 +35,7 @@ struct ReaderSession {
 
     // What the session watches: `reader`, whose screen `look` shows. Its
     // waits last up to `seconds`; a failure calls the reader `who`.
-    void watch(ReaderProcess& reader, std::function<ScreenPicture()> look, double seconds,
+    void watch(RunningReader& reader, std::function<ScreenPicture()> look, double seconds,
                const std::string& who);
 
     // Waits until the reader has rendered `renders` windows in all, saved
@@ -58,7 +58,7 @@ struct ReaderSession {
     ExpectedScreen expected;
 
 private:
-    ReaderProcess* watched = nullptr;
+    RunningReader* watched = nullptr;
     std::function<ScreenPicture()> look;
     double seconds = 0;
     std::string who;

@@ -112,7 +112,7 @@ TEST_F(RealWindowTest, EveryPressSavesThePositionAndShowsTheRightPicture)
 
     // Holding a key proves something only where held keys repeat.
     ASSERT_TRUE(keysRepeat(server.display));
-    ReaderProcess viewer(dir.path, session->document.path, "viewer-output.txt");
+    RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
     ViewerWindow window(server, viewer);
     ASSERT_TRUE(window.start()) << window.error;
     session->watch(
@@ -149,7 +149,7 @@ TEST_F(RealWindowTest, ALaterStartResumesInRangeAndClosingTheWindowLeavesWithout
 {
     // Saved by hand, out of range: page beyond the last, x beyond the page, y below 0.
     writeFile(session->document.path + ".save", "40\n2\n999\n-5\n");
-    ReaderProcess viewer(dir.path, session->document.path, "viewer-output.txt");
+    RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
     ViewerWindow window(server, viewer);
     ASSERT_TRUE(window.start()) << window.error;
     session->watch(

@@ -112,7 +112,7 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
                                           ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
     const std::string decoders = dir / "decoders";
     const std::string decoderTrace = dir / "decoder-trace.txt";
-    ReaderProcess viewer(dir.path, document.path, "viewer-output.txt");
+    RunningReader viewer(dir.path, document.path, "viewer-output.txt");
     ViewerWindow window(server, viewer,
                         {{"ASAN_OPTIONS", withoutQuarantine},
                          {"DJVU320_DECODER_DIR", decoders},

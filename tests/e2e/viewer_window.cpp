@@ -12,7 +12,7 @@ constexpr double kWindowSeconds = 60;
 constexpr double kToolSeconds = 30;
 } // namespace
 
-ViewerWindow::ViewerWindow(const XServer& server, ReaderProcess& viewer,
+ViewerWindow::ViewerWindow(const XServer& server, RunningReader& viewer,
                            const std::map<std::string, std::string>& environment)
     : server(server), viewer(viewer), environment(environment)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/reader_process.h"
+#include "tests/e2e/running_reader.h"
 #include "tests/e2e/screen_picture.h"
 #include "tests/e2e/x_server.h"
 
@@ -12,7 +12,7 @@
 // xdotool through the host key map and photographed with xwd.
 struct ViewerWindow {
     // `environment` is added to what sends `viewer` to `server`.
-    ViewerWindow(const XServer& server, ReaderProcess& viewer,
+    ViewerWindow(const XServer& server, RunningReader& viewer,
                  const std::map<std::string, std::string>& environment = {});
 
     // Starts the staged viewer and waits for its window. False, with the
@@ -33,7 +33,7 @@ struct ViewerWindow {
 
 private:
     const XServer& server;
-    ReaderProcess& viewer;
+    RunningReader& viewer;
     std::map<std::string, std::string> environment;
     int screenshots = 0;
 };

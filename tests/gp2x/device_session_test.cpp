@@ -45,14 +45,14 @@ protected:
         board = std::make_unique<DeviceBoard>(dir / "devices");
         session = std::make_unique<ReaderSession>(*source, dir);
         reader =
-            std::make_unique<ReaderProcess>(dir.path, session->document.path, "reader-output.txt");
+            std::make_unique<RunningReader>(dir.path, session->document.path, "reader-output.txt");
         session->watch(
             *reader, [this] { return board->screen(); }, kSettleSeconds, "reader");
     }
 
     // Starts the device test build with its devices in the folder `devices`
     // ("" for none), leaving to the stand-in menu.
-    static bool startOnDevices(ReaderProcess& reader, const std::string& devices)
+    static bool startOnDevices(RunningReader& reader, const std::string& devices)
     {
         return reader.start(std::string(DEVICE_TEST_STAGE) + "/djvu320",
                             {{"DJVU320_DEVICE_DIR", devices},
@@ -76,7 +76,7 @@ protected:
     ScratchDir dir;
     std::unique_ptr<DeviceBoard> board;
     std::unique_ptr<ReaderSession> session;
-    std::unique_ptr<ReaderProcess> reader;
+    std::unique_ptr<RunningReader> reader;
 };
 
 // One press and what it leads to. A row with `picker` set shows the picker
@@ -218,7 +218,7 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
         if (c.breakBoard)
             c.breakBoard(broken);
         std::filesystem::copy_file(source->document.path, scratch / "book.djvu");
-        reader = std::make_unique<ReaderProcess>(scratch.path, scratch / "book.djvu",
+        reader = std::make_unique<RunningReader>(scratch.path, scratch / "book.djvu",
                                                  "reader-output.txt");
         ASSERT_TRUE(startOnDevices(*reader, c.breakBoard ? scratch / "devices" : ""));
         expectLeftToMenu();

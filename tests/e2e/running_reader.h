@@ -9,9 +9,9 @@
 // A build of the reader (the staged viewer, or the device test build)
 // started on a document from a scratch working directory, and what it leaves
 // there for a test to read: its log, its output, its reading position.
-struct ReaderProcess {
+struct RunningReader {
     // Its standard output and error go to `outputName` in `workingDirectory`.
-    ReaderProcess(const std::string& workingDirectory, const std::string& document,
+    RunningReader(const std::string& workingDirectory, const std::string& document,
                   const std::string& outputName);
 
     // Starts `program` on the document, with `environment` added to the

@@ -1,4 +1,4 @@
-#include "tests/e2e/reader_process.h"
+#include "tests/e2e/running_reader.h"
 
 #include <cctype>
 #include <string_view>
@@ -15,30 +15,30 @@ std::string_view renderPrefix()
 }
 } // namespace
 
-ReaderProcess::ReaderProcess(const std::string& workingDirectory, const std::string& document,
+RunningReader::RunningReader(const std::string& workingDirectory, const std::string& document,
                              const std::string& outputName)
     : directory(workingDirectory), document(document),
       outputPath(workingDirectory + "/" + outputName)
 {
 }
 
-bool ReaderProcess::start(const std::string& program,
+bool RunningReader::start(const std::string& program,
                           const std::map<std::string, std::string>& environment)
 {
     return process.start({program, document}, directory, environment, outputPath);
 }
 
-std::vector<std::string> ReaderProcess::log() const
+std::vector<std::string> RunningReader::log() const
 {
     return splitLines(readFile(directory + "/log.txt"));
 }
 
-std::string ReaderProcess::output() const
+std::string RunningReader::output() const
 {
     return readFile(outputPath);
 }
 
-int ReaderProcess::renderCount() const
+int RunningReader::renderCount() const
 {
     int count = 0;
     for (const std::string& line : log())
@@ -46,7 +46,7 @@ int ReaderProcess::renderCount() const
     return count;
 }
 
-std::string ReaderProcess::lastRenderCommand() const
+std::string RunningReader::lastRenderCommand() const
 {
     std::string last;
     for (const std::string& line : log()) {
@@ -56,12 +56,12 @@ std::string ReaderProcess::lastRenderCommand() const
     return last;
 }
 
-std::string ReaderProcess::savedPosition() const
+std::string RunningReader::savedPosition() const
 {
     return readFile(document + ".save");
 }
 
-bool ReaderProcess::idle()
+bool RunningReader::idle()
 {
     return process.running() && childrenOf(process.pid).empty();
 }
