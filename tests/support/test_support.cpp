@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -204,6 +205,7 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
     int errors[2] = {-1, -1};
     if (pipe2(output, O_CLOEXEC) != 0 || (options.separateErrors && pipe2(errors, O_CLOEXEC) != 0))
         throw std::runtime_error("pipe failed");
+    double started = monotonicSeconds();
     pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
@@ -222,6 +224,13 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
     close(output[1]);
     if (options.separateErrors)
         close(errors[1]);
+    // Wakes the waits below as soon as the child ends, where the kernel has
+    // process descriptors; elsewhere they wake every 2 ms.
+#ifdef SYS_pidfd_open
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#else
+    int ended = -1;
+#endif
     int streams[2] = {output[0], errors[0]};
     for (int stream : streams) {
         if (stream >= 0)
@@ -249,10 +258,14 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
     bool asked = false;
     bool reaped = false;
     int status = 0;
+    rusage usage = {};
     for (;;) {
         bool open = readStreams();
-        if (!reaped && waitpid(child, &status, WNOHANG) == child)
+        if (!reaped && wait4(child, &status, WNOHANG, &usage) == child) {
             reaped = true;
+            result.seconds = monotonicSeconds() - started;
+            result.peakKilobytes = usage.ru_maxrss;
+        }
         if (reaped && (!options.readToEnd || !open))
             break;
         if (!reaped && !asked && options.stopWhen && options.stopWhen()) {
@@ -271,13 +284,14 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
                 kill(child, SIGKILL);
             }
         }
-        if (open) {
-            pollfd waiting[2] = {{streams[0], POLLIN, 0}, {streams[1], POLLIN, 0}};
-            poll(waiting, 2, 2);
-        } else {
+        pollfd waiting[3] = {{streams[0], POLLIN, 0}, {streams[1], POLLIN, 0}, {reaped ? -1 : ended, POLLIN, 0}};
+        if (open || (ended >= 0 && !reaped))
+            poll(waiting, 3, 2);
+        else
             usleep(2000);
-        }
     }
+    if (ended >= 0)
+        close(ended);
     readStreams();
     for (int stream : streams) {
         if (stream >= 0)
