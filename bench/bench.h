@@ -87,3 +87,5 @@ void startupRows(Bench& bench, const std::string& viewer, const std::string& pro
 void scanRows(Bench& bench, const std::vector<int>& pageCounts);
 // The modes that run in a fresh process: one scan, printed as a line.
 int scanOnce(int pages);
+// A measurement by itself, of the device build's tools under the emulator.
+int deviceAheadWait(Bench& bench, const std::string& tools, const std::string& document, const std::string& lags);

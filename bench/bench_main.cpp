@@ -4,6 +4,9 @@
 //     bench                      everything; progress on standard error
 //     bench redraw LABEL DOCUMENT PAGE TINY
 //     bench scan PAGES           the modes that need a process of their own
+//     bench device-ahead-wait [TOOLS]  by itself: see resident_bench.cpp
+//                                (TOOLS: default build-gp2x-tests/device-stage/.tools;
+//                                DOCS as below, LAGS the lags in seconds)
 //
 //     DOCS      the real documents (default: ../shared/docs beside the
 //               repository): djvu3spec.djvu (300 dpi), djvulibre-book-en.djvu
@@ -253,8 +256,20 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 2 && arguments[0] == "scan")
         return scanOnce(atoi(arguments[1].c_str()));
+    if (arguments.size() <= 2 && !arguments.empty() && arguments[0] == "device-ahead-wait") {
+        std::string docs = setting("DOCS", std::string(BENCH_SOURCE_DIR) + "/../shared/docs");
+        std::string tools = fs::absolute(arguments.size() == 2 ? arguments[1]
+                                                              : BENCH_SOURCE_DIR "/build-gp2x-tests/device-stage/.tools");
+        if (!fs::exists(docs + "/lizard2003-navm.djvu"))
+            fail("no " + docs + "/lizard2003-navm.djvu");
+        static ScratchDir work;
+        fs::copy_file(docs + "/lizard2003-navm.djvu", work / "lizard2003-navm.djvu");
+        fs::current_path(work.path);
+        return deviceAheadWait(bench, tools, "lizard2003-navm.djvu",
+                               setting("LAGS", "0.25 0.26 0.27 0.28 0.29 0.30 0.31"));
+    }
     if (!arguments.empty()) {
-        fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES]\n");
+        fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS]]\n");
         return 2;
     }
     return runAll(bench);

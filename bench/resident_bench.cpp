@@ -13,18 +13,21 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "bench/bench.h"
 #include "display/screen_geometry.h"
 #include "tools/decoder_settings.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // A folder of its own for each group of decoders, so each group starts fresh.
 std::string decoderFolder(const std::string& name)
 {
-    return std::filesystem::current_path().string() + "/decoders-" + name;
+    return fs::current_path().string() + "/decoders-" + name;
 }
 
 // The renderer as the viewer runs it: popen, every row with one fread, pclose.
@@ -229,4 +232,56 @@ void residentRows(Bench& bench, const std::string& label, const std::string& doc
     hostRows(bench, label, document, densePage, textPage);
     unsetenv("DJVU320_DECODER_IDLE");
     unsetenv("DJVU320_DECODER_DIR");
+}
+
+// How long a request waits when it reaches the device build's decoder just
+// as it begins decoding the next page ahead (on the device, in its own loop),
+// beside the same request once the decoder is idle; then a page turn to a
+// page decoded ahead, beside one with decoding ahead off. Wall time of each
+// renderer run under qemu-arm, on lizard2003-navm.djvu, whose colour pages
+// decode slowest; LAGS sweeps the time between an answer and the next
+// request around the decoder's 300 ms idle time before it decodes ahead.
+int deviceAheadWait(Bench& bench, const std::string& tools, const std::string& document, const std::string& lags)
+{
+    const std::string folder = decoderFolder("device");
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    setenv("DJVU320_DECODER_DIR", folder.c_str(), 1);
+    setenv("DJVU320_DECODER_TRACE", "trace.txt", 1);
+    auto render = [&](int page, int across) {
+        RenderRequest request{page, 1, true, kScreenWidth, kScreenHeight, across, 0, document};
+        return static_cast<int>(bench.run(rendererCommand(request, tools + "/ddjvu")).seconds * 1000);
+    };
+    int worst = 0, worstIdle = 0;
+    std::istringstream sweep(lags);
+    for (double lag; sweep >> lag;) {
+        setenv("DJVU320_DECODER_AHEAD_MS", "300", 1);
+        render(3, 0);
+        pause(1500); // page 4 decodes ahead
+        render(4, 0); // forward: page 5 comes next
+        pause(static_cast<int>(lag * 1000));
+        int during = render(4, 230); // arrives as page 5 decodes ahead
+        pause(1500);
+        int idle = render(4, 0);
+        printf("lag %g s: page 4 while page 5 decodes ahead %d ms, decoder idle %d ms\n", lag, during, idle);
+        if (during > worst)
+            std::tie(worst, worstIdle) = std::pair{during, idle};
+        endDecoders(folder);
+        pause(500);
+    }
+    for (const char* ahead : {"300", "0"}) {
+        setenv("DJVU320_DECODER_AHEAD_MS", ahead, 1);
+        render(3, 0);
+        pause(1000);
+        render(4, 0);
+        pause(1500);
+        printf("page turn 4 to 5, decoding ahead after %s ms (0: never): %d ms\n", ahead, render(5, 0));
+        endDecoders(folder);
+        pause(500);
+    }
+    for (const std::string& line : splitLines(readFile("trace.txt")))
+        if (line != "resident")
+            fail("a request was not served by the decoder: " + line);
+    printf("worst: %d ms while decoding ahead, %d ms idle\n", worst, worstIdle);
+    return 0;
 }
