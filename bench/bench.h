@@ -77,7 +77,6 @@ void pause(int milliseconds);
 
 // The parts of the benchmark, each adding its rows (bench_main.cpp and a
 // source file each).
-void toolRows(Bench& bench, const std::vector<std::pair<std::string, int>>& documents);
 void redrawRows(Bench& bench, const std::string& label, const std::string& document, int page,
                 const std::string& tiny);
 void residentRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
