@@ -206,6 +206,21 @@ std::vector<std::string> ddjvuCommand(const RenderRequest& request)
     return command;
 }
 
+double popenMilliseconds(const std::string& command, size_t bytes)
+{
+    std::vector<char> buffer(bytes);
+    double start = monotonicSeconds();
+    FILE* stream = popen(command.c_str(), "r");
+    if (stream == nullptr)
+        fail("popen failed: " + command);
+    size_t got = bytes == 0 ? 0 : fread(buffer.data(), bytes, 1, stream) * bytes;
+    int status = pclose(stream);
+    double time = millisecondsSince(start);
+    if (got != bytes || status != 0)
+        fail("the renderer failed on " + command);
+    return time;
+}
+
 std::vector<int> decoderPids(const std::string& folder)
 {
     std::vector<int> pids;

@@ -67,6 +67,10 @@ std::vector<std::string> rendererCommand(const RenderRequest& request,
                                          const std::string& program = kRendererProgram);
 std::vector<std::string> ddjvuCommand(const RenderRequest& request);
 
+// One run of `command` the way the viewer runs the renderer: through the
+// shell with popen, `bytes` read with one fread, then pclose, which waits
+// for it to end. Stops the benchmark when it fails or falls short.
+double popenMilliseconds(const std::string& command, size_t bytes);
 // The resident decoders whose locks lie in `folder`, and their end.
 std::vector<int> decoderPids(const std::string& folder);
 void endDecoders(const std::string& folder);

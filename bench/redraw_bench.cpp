@@ -10,10 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <future>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/app_context.h"
@@ -22,8 +20,6 @@
 #include "display/screen.h"
 #include "display/screen_geometry.h"
 #include "document/document.h"
-#include "document/shell_word.h"
-#include "viewer/page_picker.h"
 #include "viewer/page_view.h"
 
 namespace {
@@ -46,11 +42,11 @@ struct Redraws {
     int32_t scaledHeight(int32_t subsample) const { return g_document->pages[page - 1]->height() / subsample; }
 
     // The untimed set-up before a press: the page at `subsample`, the window
-    // centred across and `down` rows down.
+    // centred across and `down` rows down, as the view clamps them.
     void place(int32_t subsample, int32_t down) const
     {
         g_view->subsample = subsample;
-        g_view->xOffset = std::max(0, (g_document->pages[page - 1]->width() / subsample - kScreenWidth) / 2);
+        g_view->xOffset = (g_document->pages[page - 1]->width() / subsample - kScreenWidth) / 2;
         g_view->yOffset = down;
         g_view->show(page);
     }
@@ -144,60 +140,37 @@ void measureRedraw(const Redraws& redraws, const RedrawCase& redraw, int32_t sub
                                   verdictText(ratio <= kTargetRatio, numberText(shortfall, shortfall < 0.01 ? 3 : 2))});
 }
 
-// One run of `command` the way renderSegment runs the renderer: through the
-// shell with popen, `bytes` read with one fread, then pclose.
-double pipelineMilliseconds(const std::string& command, size_t bytes)
-{
-    std::vector<uint8_t> buffer(bytes);
-    double start = monotonicSeconds();
-    FILE* stream = popen(command.c_str(), "r");
-    if (stream == nullptr)
-        fail("popen failed: " + command);
-    size_t got = bytes == 0 ? 0 : fread(buffer.data(), bytes, 1, stream) * bytes;
-    pclose(stream);
-    double time = millisecondsSince(start);
-    if (got != bytes)
-        fail("short read from: " + command);
-    return time;
-}
-
-// `bytes` through a pipe from a writer that is already waiting, read with
-// one fread: the transfer alone.
+// `bytes` through a pipe from a process that is already waiting to write
+// them (as the renderer is a process of its own), read with one fread: the
+// transfer alone.
 double pipeMilliseconds(size_t bytes)
 {
-    int ends[2];
-    if (pipe(ends) != 0)
+    int data[2], go[2];
+    if (pipe(data) != 0 || pipe(go) != 0)
         fail("no pipe");
-    std::vector<uint8_t> written(bytes, 0x5a), read(bytes);
-    std::promise<void> go;
-    std::thread writer([&, ready = go.get_future()]() {
-        ready.wait();
-        for (size_t done = 0; done < bytes;) {
-            ssize_t n = write(ends[1], written.data() + done, bytes - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        close(ends[1]);
-    });
-    FILE* stream = fdopen(ends[0], "r");
+    std::vector<uint8_t> buffer(bytes, 0x5a);
+    pid_t writer = fork();
+    if (writer == 0) {
+        char signal;
+        if (read(go[0], &signal, 1) == 1)
+            for (size_t done = 0; done < bytes;) {
+                ssize_t n = write(data[1], buffer.data() + done, bytes - done);
+                done += n > 0 ? static_cast<size_t>(n) : bytes;
+            }
+        _exit(0);
+    }
+    close(data[1]);
+    close(go[0]);
+    FILE* stream = fdopen(data[0], "r");
     double start = monotonicSeconds();
-    go.set_value();
-    size_t got = fread(read.data(), bytes, 1, stream);
+    size_t got = write(go[1], "x", 1) == 1 ? fread(buffer.data(), bytes, 1, stream) : 0;
     double time = millisecondsSince(start);
-    writer.join();
     fclose(stream);
-    if (got != 1)
+    close(go[1]);
+    waitpid(writer, nullptr, 0);
+    if (writer < 0 || got != 1)
         fail("short read from the pipe");
     return time;
-}
-
-std::string shellCommand(const std::vector<std::string>& argv)
-{
-    std::string text;
-    for (const std::string& word : argv)
-        text += (text.empty() ? "" : " ") + quoteForShell(word.c_str());
-    return text;
 }
 
 // The steps of one coarse scroll. The renderer's steps are differences
@@ -213,9 +186,8 @@ void breakDown(const Redraws& redraws, int32_t subsample, const std::string& tin
     const RenderRequest shown = redraws.shown();
     RenderRequest pixel = shown;
     pixel.width = pixel.height = 1;
-    const std::string renderer = shellCommand(rendererCommand(shown));
-    const std::string rendererOnPixel = shellCommand(rendererCommand(pixel));
-    const std::string rendererStarts = shellCommand(rendererCommand(RenderRequest{1, 1, true, 1, 1, 0, 0, tiny}));
+    const std::string renderer = shown.commandLine(), rendererOnPixel = pixel.commandLine();
+    const std::string rendererStarts = RenderRequest{1, 1, true, 1, 1, 0, 0, tiny}.commandLine();
 
     // Twice the rounds: each is cheap, and differences of small steps need
     // every bit of help against the noise. The first round warms the caches.
@@ -227,10 +199,10 @@ void breakDown(const Redraws& redraws, int32_t subsample, const std::string& tin
         double start = monotonicSeconds();
         pressButton(down);
         times[Whole] = millisecondsSince(start);
-        times[Shell] = pipelineMilliseconds("true", 0);
-        times[Started] = pipelineMilliseconds(rendererStarts, recordPitch(1));
-        times[Decoded] = pipelineMilliseconds(rendererOnPixel, recordPitch(1));
-        times[Rendered] = pipelineMilliseconds(renderer, shown.byteCount());
+        times[Shell] = popenMilliseconds("true", 0);
+        times[Started] = popenMilliseconds(rendererStarts, recordPitch(1));
+        times[Decoded] = popenMilliseconds(rendererOnPixel, recordPitch(1));
+        times[Rendered] = popenMilliseconds(renderer, shown.byteCount());
         times[Pipe] = pipeMilliseconds(shown.byteCount());
         start = monotonicSeconds();
         g_screen->showSegment(g_view->segment);

@@ -30,20 +30,10 @@ std::string decoderFolder(const std::string& name)
     return fs::current_path().string() + "/decoders-" + name;
 }
 
-// The renderer as the viewer runs it: popen, every row with one fread, pclose.
+// The renderer as the viewer runs it.
 double redrawMilliseconds(const RenderRequest& request)
 {
-    std::vector<unsigned char> rows(request.byteCount());
-    double start = monotonicSeconds();
-    FILE* stream = popen(request.commandLine().c_str(), "r");
-    if (stream == nullptr)
-        fail("popen failed");
-    size_t got = fread(rows.data(), request.pitch(), static_cast<size_t>(request.height), stream);
-    int status = pclose(stream);
-    double time = millisecondsSince(start);
-    if (got != static_cast<size_t>(request.height) || status != 0)
-        fail("the renderer failed on " + request.commandLine());
-    return time;
+    return popenMilliseconds(request.commandLine(), request.byteCount());
 }
 
 void timeRow(Bench& bench, const std::string& figure, const std::string& what, const Samples& ours,
