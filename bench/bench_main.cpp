@@ -76,13 +76,11 @@ std::string verdict(double ratio, double target, bool strictly = false)
 void toolRows(Bench& bench, const ToolCase& tool)
 {
     Bench::Paired runs = bench.paired(tool.ours, tool.theirs, kDecoderOff);
-    double time = runs.ours.median() / runs.theirs.median(), timeTarget = tool.renderer ? kTimeTarget : kDumpTimeTarget;
+    double timeTarget = tool.renderer ? kTimeTarget : kDumpTimeTarget;
     double peak = runs.oursPeak.median() / runs.theirsPeak.median();
     double ours = bench.instructions(tool.ours), theirs = bench.instructions(tool.theirs);
-    bench.rows.push_back({"Tools: whole-process time, ms (ours | DjVuLibre's, paired runs)", tool.label,
-                          numberText(runs.ours.median(), 2), rangeText(runs.ours), numberText(runs.theirs.median(), 2),
-                          rangeText(runs.theirs), numberText(time, 2), "<= " + numberText(timeTarget, 2),
-                          verdict(time, timeTarget)});
+    bench.rows.push_back(comparedRow("Tools: whole-process time, ms (ours | DjVuLibre's, paired runs)", tool.label,
+                                     runs.ours, runs.theirs, 2, timeTarget, numberText(timeTarget, 2)));
     bench.rows.push_back({"Tools: peak memory, kB (ours | DjVuLibre's)", tool.label, numberText(runs.oursPeak.median(), 0),
                           "", numberText(runs.theirsPeak.median(), 0), "", numberText(peak, 2),
                           tool.renderer ? "< 1" : "", tool.renderer ? verdict(peak, 1, true) : ""});

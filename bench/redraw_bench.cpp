@@ -131,13 +131,9 @@ void measureRedraw(const Redraws& redraws, const RedrawCase& redraw, int32_t sub
         }
     }
     setFineScroll(false);
-    double ratio = viewer.median() / ddjvu.median();
-    double shortfall = ratio - kTargetRatio;
-    redraws.bench.rows.push_back({"Redraw latency, ms (press to screen | ddjvu -format=ppm, same window)",
-                                  redraws.caseName(subsample, redraw.name), medianText(viewer), rangeText(viewer),
-                                  medianText(ddjvu), rangeText(ddjvu), numberText(ratio, 2),
-                                  "<= " + numberText(kTargetRatio, 1),
-                                  verdictText(ratio <= kTargetRatio, numberText(shortfall, shortfall < 0.01 ? 3 : 2))});
+    redraws.bench.rows.push_back(comparedRow("Redraw latency, ms (press to screen | ddjvu -format=ppm, same window)",
+                                             redraws.caseName(subsample, redraw.name), viewer, ddjvu, 2, kTargetRatio,
+                                             numberText(kTargetRatio, 1)));
 }
 
 // `bytes` through a pipe from a process that is already waiting to write

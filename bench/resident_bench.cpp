@@ -36,15 +36,6 @@ double redrawMilliseconds(const RenderRequest& request)
     return popenMilliseconds(request.commandLine(), request.byteCount());
 }
 
-void timeRow(Bench& bench, const std::string& figure, const std::string& what, const Samples& ours,
-             const Samples& theirs, double target)
-{
-    double ratio = ours.median() / theirs.median();
-    bench.rows.push_back({figure, what, medianText(ours), rangeText(ours), medianText(theirs), rangeText(theirs),
-                          numberText(ratio, 3), target > 0 ? "<= " + numberText(target, 1) : "",
-                          target > 0 ? verdictText(ratio <= target, numberText(ratio - target, 3)) : ""});
-}
-
 void hostRows(Bench& bench, const std::string& label, const std::string& document, int densePage, int textPage)
 {
     setenv("DJVU320_DECODER_DIR", decoderFolder("host").c_str(), 1);
@@ -57,9 +48,10 @@ void hostRows(Bench& bench, const std::string& label, const std::string& documen
             ours.add(redrawMilliseconds(request));
             theirs.add(bench.run(ddjvuCommand(request)).seconds * 1000);
         }
-        timeRow(bench, "Scroll with the resident decoder, ms (popen to the last row | ddjvu -format=ppm, same window)",
-                label + ", page " + std::to_string(page) + (page == densePage ? " (densest)" : " (text)") + ", s1",
-                ours, theirs, 0.1);
+        bench.rows.push_back(comparedRow(
+            "Scroll with the resident decoder, ms (popen to the last row | ddjvu -format=ppm, same window)",
+            label + ", page " + std::to_string(page) + (page == densePage ? " (densest)" : " (text)") + ", s1", ours,
+            theirs, 3, 0.1, "0.1"));
     }
 
     // A scroll that arrives while the decoder decodes the next page ahead,
@@ -77,8 +69,8 @@ void hostRows(Bench& bench, const std::string& label, const std::string& documen
         pause(1000);
         idle.add(redrawMilliseconds(bench.window(document, page + 1, 1, 0, 0)));
     }
-    timeRow(bench, "Scroll while the next page decodes ahead, ms (decoding ahead | decoder idle)",
-            label + ", s1 on pages 3 and 5, the page after decoding", during, idle, 0);
+    bench.rows.push_back(comparedRow("Scroll while the next page decodes ahead, ms (decoding ahead | decoder idle)",
+                                     label + ", s1 on pages 3 and 5, the page after decoding", during, idle, 3));
     endDecoders(decoderFolder("host"));
 
     // Peak memory after 20 page turns through the densest part.

@@ -1,5 +1,7 @@
 #include "bench/table_row.h"
 
+#include "bench/samples.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -55,6 +57,15 @@ bool TableRow::parse(const std::string& line, TableRow* row)
 std::string verdictText(bool met, const std::string& shortfall)
 {
     return met ? "met" : "missed by " + shortfall;
+}
+
+TableRow comparedRow(const std::string& figure, const std::string& caseName, const Samples& ours,
+                     const Samples& theirs, int places, double target, const std::string& targetText)
+{
+    double ratio = ours.median() / theirs.median(), shortfall = ratio - target;
+    return {figure, caseName, medianText(ours), rangeText(ours), medianText(theirs), rangeText(theirs),
+            numberText(ratio, places), target > 0 ? "<= " + targetText : "",
+            target > 0 ? verdictText(ratio <= target, numberText(shortfall, shortfall < 0.01 ? 3 : places)) : ""};
 }
 
 void printTable(const std::vector<TableRow>& rows)

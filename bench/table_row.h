@@ -25,6 +25,13 @@ struct TableRow {
 // "met" when `met`, otherwise "missed by " and how far.
 std::string verdictText(bool met, const std::string& shortfall);
 
+struct Samples;
+// Samples of djvu320 beside others: the medians and ranges, the ratio of the
+// medians with `places` decimals and, for a target above 0, the target
+// ("<= " and `targetText`) and the verdict on the ratio.
+TableRow comparedRow(const std::string& figure, const std::string& caseName, const Samples& ours,
+                     const Samples& theirs, int places, double target = 0, const std::string& targetText = "");
+
 // The table: a header, then each figure's title and its rows lined up in
 // columns, the figures in the order of their first row; then the closing
 // note, which counts the targets and names each missed one.
