@@ -223,7 +223,7 @@ void drawTitle(Raster& splash)
     const int subtitleX = kMargin + static_cast<int>(title.width()) + 22;
     drawBitmapText(splash, subtitleX, 14, "DjVu reader", subtitleInk);
     drawBitmapText(splash, subtitleX, 26, "for the GP2X", subtitleInk);
-    splash.fillRect(kMargin, 48, kSplashWidth - 2 * kMargin, 2, accent);
+    splash.fillRect(kMargin, kSplashTitleHeight, kSplashWidth - 2 * kMargin, 2, accent);
 }
 
 // Rows fill the room between `top` and `bottom`, none taller than `rowHeight`.

@@ -10,6 +10,8 @@
 
 constexpr int kSplashWidth = kScreenWidth;
 constexpr int kSplashHeight = kScreenHeight;
+// The title band, ruled at its foot, is the same in host and device splashes.
+constexpr int kSplashTitleHeight = 48;
 
 enum class SplashControls { HostKeys, DeviceButtons };
 

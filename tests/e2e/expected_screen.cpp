@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "display/screen_geometry.h"
-#include "tests/e2e/child_process.h"
+#include "tests/support/test_support.h"
 #include "tests/e2e/picture_files.h"
 
 namespace {

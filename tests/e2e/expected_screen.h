@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "tests/e2e/screen_picture.h"
+#include "tests/support/screen_picture.h"
 #include "tests/e2e/test_document.h"
 
 // What the 320 x 240 screen should show, built without the viewer: page

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 
+#include "tests/support/bmp_through_sdl.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -103,91 +104,25 @@ ScreenPicture readXwd(const std::string& path)
 
 ScreenPicture readPpm(const std::string& path)
 {
-    const std::string data = readFile(path);
-    std::istringstream header(data);
-    std::string magic;
-    int width = 0, height = 0, maxValue = 0;
-    header >> magic >> width >> height >> maxValue;
-    if (!header || magic != "P6" || maxValue != 255 || width <= 0 || height <= 0)
-        unreadable(path, "not a binary PPM of 8-bit channels");
-    // One white-space character separates the header from the pixels.
-    const size_t start = static_cast<size_t>(header.tellg()) + 1;
-    if (data.size() < start + static_cast<size_t>(width) * height * 3)
-        unreadable(path, "pixel rows cut short");
-    ScreenPicture picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            size_t at = start + (static_cast<size_t>(y) * width + x) * 3;
-            picture.set(x, y,
-                        pixelFromRgb(static_cast<uint8_t>(data[at]),
-                                     static_cast<uint8_t>(data[at + 1]),
-                                     static_cast<uint8_t>(data[at + 2])));
-        }
-    }
-    return picture;
+    std::string error;
+    std::optional<Picture> picture = Picture::loadPnm(path, error);
+    if (!picture)
+        unreadable(path, error);
+    return screenPictureOf(*picture);
 }
 
 ScreenPicture readBmp(const std::string& path)
 {
-    const std::string data = readFile(path);
-    if (data.size() < 54 || data.compare(0, 2, "BM") != 0)
-        unreadable(path, "not a BMP file");
-    const uint32_t pixelStart = littleEndian(data, 10, 4);
-    const uint32_t infoSize = littleEndian(data, 14, 4);
-    const int32_t width = static_cast<int32_t>(littleEndian(data, 18, 4));
-    const int32_t storedHeight = static_cast<int32_t>(littleEndian(data, 22, 4));
-    const uint32_t bitsPerPixel = littleEndian(data, 28, 2);
-    const uint32_t compression = littleEndian(data, 30, 4);
-    uint32_t paletteSize = littleEndian(data, 46, 4);
-    if (compression != 0)
-        unreadable(path, "compressed BMP");
-    if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
-        unreadable(path, std::to_string(bitsPerPixel) + " bits per pixel");
-    if (bitsPerPixel == 8 && paletteSize == 0)
-        paletteSize = 256;
-    // Rows run bottom to top unless the height is negative; each is padded to 4 bytes.
-    const bool bottomUp = storedHeight > 0;
-    const int32_t height = bottomUp ? storedHeight : -storedHeight;
-    const size_t rowBytes = (static_cast<size_t>(width) * bitsPerPixel / 8 + 3) / 4 * 4;
-    if (width <= 0 || data.size() < pixelStart + rowBytes * static_cast<size_t>(height))
-        unreadable(path, "pixel rows cut short");
-    const size_t paletteStart = 14 + static_cast<size_t>(infoSize);
-    ScreenPicture picture(width, height);
-    for (int32_t row = 0; row < height; ++row) {
-        const int32_t y = bottomUp ? height - 1 - row : row;
-        for (int32_t x = 0; x < width; ++x) {
-            size_t at = pixelStart + static_cast<size_t>(row) * rowBytes;
-            if (bitsPerPixel == 8) {
-                uint32_t index = static_cast<uint8_t>(data[at + static_cast<size_t>(x)]);
-                if (index >= paletteSize)
-                    unreadable(path, "colour index beyond the palette");
-                at = paletteStart + index * 4;
-            } else {
-                at += static_cast<size_t>(x) * (bitsPerPixel / 8);
-            }
-            if (at + 2 >= data.size())
-                unreadable(path, "colours beyond the end of the file");
-            // Stored blue, green, red.
-            picture.set(x, y,
-                        pixelFromRgb(static_cast<uint8_t>(data[at + 2]),
-                                     static_cast<uint8_t>(data[at + 1]),
-                                     static_cast<uint8_t>(data[at])));
-        }
-    }
-    return picture;
+    std::string error;
+    std::optional<Picture> picture = loadBmpThroughSdl(path, error);
+    if (!picture)
+        unreadable(path, error);
+    return screenPictureOf(*picture);
 }
 
 bool writePpm(const ScreenPicture& picture, const std::string& path)
 {
-    std::string data =
-        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
-    for (uint16_t pixel : picture.pixels) {
-        // Each channel's bits repeated into the low ones, so white stays white.
-        const int red = pixel >> 11, green = (pixel >> 5) & 0x3F, blue = pixel & 0x1F;
-        data += static_cast<char>(red << 3 | red >> 2);
-        data += static_cast<char>(green << 2 | green >> 4);
-        data += static_cast<char>(blue << 3 | blue >> 2);
-    }
+    const std::string data = pictureOf(picture).ppmBytes();
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;

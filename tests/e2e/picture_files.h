@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/e2e/screen_picture.h"
+#include "tests/support/screen_picture.h"
 
 // Readers of the three picture files the tests meet, each into the display's
 // 565 format. Each throws std::runtime_error, naming the file, on a file it
@@ -12,7 +12,7 @@
 ScreenPicture readXwd(const std::string& path);
 // A binary PPM (P6, maxval 255), as DjVuLibre's ddjvu writes it.
 ScreenPicture readPpm(const std::string& path);
-// An uncompressed BMP of 8, 24 or 32 bits per pixel, such as the digit sheet.
+// A BMP such as the digit sheet, read through SDL as the viewer reads it.
 ScreenPicture readBmp(const std::string& path);
 
 // Writes `picture` as a binary PPM, for looking at a failure; false when the

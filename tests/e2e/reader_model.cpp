@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "display/screen_geometry.h"
-#include "tests/e2e/viewer_window.h"
+#include "document/render_request.h"
+#include "tests/e2e/running_reader.h"
+#include "viewer/page_view.h"
 
 namespace {
 constexpr int kPageTurnStep = kCoarseVerticalStep;
-constexpr int kBottom = 99999; // brought to the page's bottom by the clamp
-constexpr int kNext = -1, kPrevious = -2, kCurrent = -3;
-
-int clampOffset(int value, int scaled, int window)
-{
-    return std::clamp(value, 0, std::max(0, scaled - window));
-}
 } // namespace
 
 ReaderModel::ReaderModel(const std::vector<TestPage>& pages) : pages(pages) {}
@@ -32,42 +27,26 @@ std::string ReaderModel::positionFile() const
     return positionText(page, subsample, x, y);
 }
 
-int ReaderModel::clampX(int value) const
-{
-    return clampOffset(value, scaledWidth, kScreenWidth);
-}
-
-int ReaderModel::clampY(int value) const
-{
-    return clampOffset(value, scaledHeight, kScreenHeight);
-}
-
 void ReaderModel::show(int target)
 {
-    int wanted = target;
-    if (target == kNext) {
-        wanted = page + 1;
-        y = 0;
-    } else if (target == kPrevious) {
-        wanted = page - 1;
-        y = kBottom;
-    } else if (target == kCurrent) {
-        wanted = page;
-    }
-    page = std::clamp(wanted, 1, static_cast<int>(pages.size()));
-    subsample = std::clamp(subsample, 1, 12);
-    // Bounded by the page being shown.
+    int32_t wanted = page;
+    int32_t top = y;
+    resolveShowTarget(target, &wanted, &top);
+    y = top;
+    page = std::clamp(static_cast<int>(wanted), 1, static_cast<int>(pages.size()));
+    subsample = std::clamp(subsample, 1, kMaxViewerSubsample);
+    // Bounded by the page being shown, as the test's document has it.
     const TestPage& size = pages[static_cast<size_t>(page - 1)];
     scaledHeight = size.height / subsample;
     scaledWidth = size.width / subsample;
-    x = clampX(x);
-    y = clampY(y);
+    x = clampOffset(x, scaledWidth, kScreenWidth);
+    y = clampOffset(y, scaledHeight, kScreenHeight);
     ++renders;
 }
 
 bool ReaderModel::scrollVertically(int step)
 {
-    int moved = clampY(y + step);
+    int moved = clampOffset(y + step, scaledHeight, kScreenHeight);
     if (moved == y)
         return false;
     y = moved;
@@ -77,7 +56,7 @@ bool ReaderModel::scrollVertically(int step)
 
 void ReaderModel::scrollHorizontally(int step)
 {
-    int moved = clampX(x + step);
+    int moved = clampOffset(x + step, scaledWidth, kScreenWidth);
     if (moved == x)
         return;
     x = moved;
@@ -115,7 +94,7 @@ void ReaderModel::press(const std::string& key)
             cursor = std::min(cursor + 1, 3);
         else if (key == "b" || key == "x") {
             picking = false;
-            show(key == "b" ? pickerValue() : kCurrent);
+            show(key == "b" ? pickerValue() : kShowCurrent);
         }
     } else if (key == "Up") {
         scrollVertically(-vertical);
@@ -127,12 +106,12 @@ void ReaderModel::press(const std::string& key)
         scrollHorizontally(horizontal);
     } else if (key == "l") {
         if (!scrollVertically(-kPageTurnStep))
-            show(kPrevious);
+            show(kShowPrevious);
     } else if (key == "r") {
         if (!scrollVertically(kPageTurnStep))
-            show(kNext);
+            show(kShowNext);
     } else if (key == "plus" || key == "minus") {
-        subsample = std::clamp(subsample + (key == "plus" ? -1 : 1), 1, 12);
+        subsample = std::clamp(subsample + (key == "plus" ? -1 : 1), 1, kMaxViewerSubsample);
         show(page);
     } else if (key == "b") {
         picking = true;

@@ -6,9 +6,11 @@
 #include "tests/e2e/test_document.h"
 
 // What the reader does with each key of the host key map, worked out from
-// its navigation and picker rules alone: the oracle that tells a long run of
-// presses where the reader must end up and how many windows it must have
-// rendered on the way.
+// its navigation and picker rules and the test document's page sizes: the
+// oracle that tells a long run of presses where the reader must end up and
+// how many windows it must have rendered on the way. Where a show puts the
+// window (the target's page and starting offset, the clamp) is the page
+// view's own arithmetic, tested case by case in the unit tests.
 struct ReaderModel {
     explicit ReaderModel(const std::vector<TestPage>& pages);
 
@@ -40,6 +42,4 @@ private:
     void scrollHorizontally(int step);
     void stepDigit(int delta);
     int pickerValue() const;
-    int clampY(int value) const;
-    int clampX(int value) const;
 };

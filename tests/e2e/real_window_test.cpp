@@ -5,13 +5,10 @@
 // windows, the digit sheet for the picker.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "tests/e2e/expected_screen.h"
-#include "tests/e2e/picture_files.h"
-#include "tests/e2e/test_document.h"
+#include "tests/e2e/reader_session.h"
 #include "tests/e2e/viewer_window.h"
 #include "tests/e2e/x_server.h"
 #include "tests/support/test_support.h"
@@ -20,9 +17,7 @@ namespace {
 
 constexpr double kSettleSeconds = 30;
 
-struct Position {
-    int page, subsample, x, y;
-};
+using Position = ReaderSession::Position;
 
 // Pages of three sizes and both kinds: page 2 in colour, page 11 narrower and
 // shorter than the screen from subsample 3 on, page 12 wide and low (at
@@ -35,13 +30,8 @@ const std::vector<TestPage> kPages = {
 
 class RealWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        sourceFolder = std::make_unique<ScratchDir>();
-        source.pages = kPages;
-        source.make(sourceFolder->path, "book.djvu");
-    }
-    static void TearDownTestSuite() { sourceFolder.reset(); }
+    static void SetUpTestSuite() { source = std::make_unique<ReaderSession::Source>(kPages); }
+    static void TearDownTestSuite() { source.reset(); }
 
     void SetUp() override
     {
@@ -49,78 +39,14 @@ protected:
         layOutStage(dir);
         ASSERT_TRUE(fileExists(dir / ".tools/ddjvu") && fileExists(dir / ".tools/djvudump"))
             << "the stage has no .tools/ddjvu or .tools/djvudump";
-        std::filesystem::copy_file(source.path, dir / "book.djvu");
-        document = source;
-        document.path = dir / "book.djvu";
-        std::filesystem::create_directories(dir / "expected");
-        expected = std::make_unique<ExpectedScreen>(document, dir / "expected", dir / "digits.bmp");
+        session = std::make_unique<ReaderSession>(*source, dir);
     }
 
-    // Waits until the viewer has rendered `renders` windows in all, saved
-    // `position`, no renderer runs and two screenshots in a row agree with
-    // `screen`; then returns the screenshot. A failure says what was missing,
-    // and leaves both pictures in DJVU320_E2E_PICTURES when that names a folder.
-    ScreenPicture settle(ViewerWindow& viewer, int renders, const Position& position,
-                         const ScreenPicture& screen)
-    {
-        const std::string saved =
-            positionText(position.page, position.subsample, position.x, position.y);
-        ScreenPicture shot;
-        PictureComparison last;
-        bool settled = false;
-        waitUntil(
-            [&] {
-                if (!viewer.process.running())
-                    return true;
-                if (viewer.renderCount() != renders || viewer.savedPosition() != saved ||
-                    !viewer.idle())
-                    return false;
-                shot = viewer.screenshot();
-                last = comparePictures(shot, screen);
-                if (!last.agrees())
-                    return false;
-                // Once more: the picture must have stopped changing.
-                shot = viewer.screenshot();
-                last = comparePictures(shot, screen);
-                settled = last.agrees();
-                return settled;
-            },
-            kSettleSeconds);
-        EXPECT_TRUE(settled) << "renders " << viewer.renderCount() << " of " << renders
-                             << "; saved \"" << oneLine(viewer.savedPosition()) << "\", expected \""
-                             << oneLine(saved) << "\"; viewer running " << viewer.process.running()
-                             << "; screen: " << last.describe() << "; viewer output: \""
-                             << viewer.output() << "\"";
-        if (!settled && getenv("DJVU320_E2E_PICTURES") != nullptr) {
-            const std::string folder = getenv("DJVU320_E2E_PICTURES");
-            const std::string name =
-                folder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                "-" + std::to_string(++failures);
-            writePpm(shot, name + "-screen.ppm");
-            writePpm(screen, name + "-expected.ppm");
-        }
-        return shot;
-    }
-
-    // The screen must not also pass for a window one row or ten pixels off.
-    void expectNearMissesFail(const ScreenPicture& shot, const Position& p)
-    {
-        for (auto [dx, dy] : {std::pair{0, 1}, std::pair{10, 0}}) {
-            SCOPED_TRACE("window moved by (" + std::to_string(dx) + ", " + std::to_string(dy) +
-                         ")");
-            ScreenPicture nearMiss = expected->page(p.page, p.subsample, p.x, p.y, dx, dy);
-            EXPECT_FALSE(comparePictures(shot, nearMiss).agrees());
-        }
-    }
-
-    static inline std::unique_ptr<ScratchDir> sourceFolder;
-    static inline TestDocument source;
+    static inline std::unique_ptr<ReaderSession::Source> source;
 
     ScratchDir dir;
     XServer server;
-    TestDocument document;
-    std::unique_ptr<ExpectedScreen> expected;
-    int failures = 0;
+    std::unique_ptr<ReaderSession> session;
 };
 
 // One press and what it leads to. A row with `picker` set shows the picker
@@ -186,47 +112,30 @@ TEST_F(RealWindowTest, EveryPressSavesThePositionAndShowsTheRightPicture)
 
     // Holding a key proves something only where held keys repeat.
     ASSERT_TRUE(keysRepeat(server.display));
-    ViewerWindow viewer(server, dir.path, document.path);
-    ASSERT_TRUE(viewer.start()) << viewer.error;
+    RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+    ViewerWindow window(server, viewer);
+    ASSERT_TRUE(window.start()) << window.error;
+    session->watch(
+        viewer, [&] { return window.screenshot(); }, kSettleSeconds, "viewer");
 
     // A first start: page 1 from its top-left corner.
     int renders = 1;
-    Position position = {1, 1, 0, 0};
-    ScreenPicture shot = settle(viewer, renders, position, expected->page(1, 1, 0, 0));
+    session->expectShown(renders, false, {1, 1, 0, 0}, nullptr, 0);
     ASSERT_FALSE(HasFailure());
-    expectNearMissesFail(shot, position);
 
     for (const Press& press : presses) {
         SCOPED_TRACE(std::string("after ") + press.key + " to page " +
                      std::to_string(press.position.page) + (press.picker ? " (picker)" : ""));
-        ASSERT_TRUE(press.holdSeconds > 0 ? viewer.hold(press.key, press.holdSeconds)
-                                          : viewer.press({press.key}));
+        ASSERT_TRUE(press.holdSeconds > 0 ? window.hold(press.key, press.holdSeconds)
+                                          : window.press({press.key}));
         renders += press.renders;
-        position = press.position;
-        if (press.picker != nullptr) {
-            int digits[4];
-            for (int i = 0; i < 4; ++i)
-                digits[i] = press.picker[i] - '0';
-            shot = settle(viewer, renders, position, expected->picker(digits, press.cursor));
-            // Another cursor, or another value, would not pass.
-            EXPECT_FALSE(
-                comparePictures(shot, expected->picker(digits, (press.cursor + 1) % 4)).agrees());
-        } else {
-            shot =
-                settle(viewer, renders, position,
-                       expected->page(position.page, position.subsample, position.x, position.y));
-            expectNearMissesFail(shot, position);
-            if (press.renders > 0) {
-                EXPECT_EQ(
-                    viewer.lastRenderCommand(),
-                    expected->command(position.page, position.subsample, position.x, position.y));
-            }
-        }
+        session->expectShown(renders, press.renders > 0, press.position, press.picker,
+                             press.cursor);
         ASSERT_FALSE(HasFailure());
     }
 
     // Start quits: "quit" is the last line, the position stays as it was.
-    ASSERT_TRUE(viewer.press({"Escape"}));
+    ASSERT_TRUE(window.press({"Escape"}));
     ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
     EXPECT_TRUE(viewer.process.exited);
     EXPECT_EQ(viewer.process.exitStatus, 0);
@@ -239,21 +148,23 @@ TEST_F(RealWindowTest, EveryPressSavesThePositionAndShowsTheRightPicture)
 TEST_F(RealWindowTest, ALaterStartResumesInRangeAndClosingTheWindowLeavesWithoutALine)
 {
     // Saved by hand, out of range: page beyond the last, x beyond the page, y below 0.
-    writeFile(document.path + ".save", "40\n2\n999\n-5\n");
-    ViewerWindow viewer(server, dir.path, document.path);
-    ASSERT_TRUE(viewer.start()) << viewer.error;
-    const Position position = {12, 2, 160, 0};
-    ScreenPicture shot = settle(viewer, 1, position, expected->page(12, 2, 160, 0));
+    writeFile(session->document.path + ".save", "40\n2\n999\n-5\n");
+    RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+    ViewerWindow window(server, viewer);
+    ASSERT_TRUE(window.start()) << window.error;
+    session->watch(
+        viewer, [&] { return window.screenshot(); }, kSettleSeconds, "viewer");
+    session->expectShown(1, false, {12, 2, 160, 0}, nullptr, 0);
     ASSERT_FALSE(HasFailure());
-    expectNearMissesFail(shot, position);
-    EXPECT_EQ(viewer.log().at(2), "document=" + document.path + ", pageCount=12, savedPageNo=40");
+    EXPECT_EQ(viewer.log().at(2),
+              "document=" + session->document.path + ", pageCount=12, savedPageNo=40");
 
-    ASSERT_TRUE(viewer.close()) << "the X server could not be reached";
+    ASSERT_TRUE(window.close()) << "the X server could not be reached";
     ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not leave";
     EXPECT_TRUE(viewer.process.exited);
     EXPECT_EQ(viewer.process.exitStatus, 0);
     std::vector<std::string> log = viewer.log();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "Piping: " + expected->command(12, 2, 160, 0));
+    EXPECT_EQ(log.back(), "Piping: " + session->expected.command(12, 2, 160, 0));
     EXPECT_EQ(viewer.savedPosition(), positionText(12, 2, 160, 0));
 }

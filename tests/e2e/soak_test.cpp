@@ -9,19 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "tests/e2e/expected_screen.h"
 #include "tests/e2e/reader_model.h"
 #include "tests/e2e/test_document.h"
 #include "tests/e2e/viewer_window.h"
 #include "tests/e2e/x_server.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -72,29 +69,6 @@ template <size_t N> const char* pick(const Weighted (&table)[N], std::mt19937& r
     return table[0].key;
 }
 
-// A number of kB from /proc/<pid>/status, such as "VmRSS".
-long statusKiB(pid_t pid, const std::string& field)
-{
-    for (const std::string& line :
-         splitLines(readProcessFile("/proc/" + std::to_string(pid) + "/status"))) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stol(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-
-int openDescriptors(pid_t pid)
-{
-    int count = 0;
-    DIR* folder = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
-    if (folder == nullptr)
-        return -1;
-    while (dirent* entry = readdir(folder))
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    closedir(folder);
-    return count;
-}
-
 // The resident decoder in `folder`: the process id its lock file names.
 pid_t decoderIn(const std::string& folder)
 {
@@ -138,11 +112,12 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
                                           ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
     const std::string decoders = dir / "decoders";
     const std::string decoderTrace = dir / "decoder-trace.txt";
-    ViewerWindow viewer(server, dir.path, document.path,
+    RunningReader viewer(dir.path, document.path, "viewer-output.txt");
+    ViewerWindow window(server, viewer,
                         {{"ASAN_OPTIONS", withoutQuarantine},
                          {"DJVU320_DECODER_DIR", decoders},
                          {"DJVU320_DECODER_TRACE", decoderTrace}});
-    ASSERT_TRUE(viewer.start()) << viewer.error;
+    ASSERT_TRUE(window.start()) << window.error;
     ReaderModel model(kPages);
     model.start();
 
@@ -176,20 +151,21 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
 
         const pid_t pid = viewer.process.pid;
         if (burst == kWarmUpBursts) {
-            baseRss = statusKiB(pid, "VmRSS");
-            baseHwm = statusKiB(pid, "VmHWM");
-            baseDescriptors = openDescriptors(pid);
+            baseRss = processStatusKiB(pid, "VmRSS");
+            baseHwm = processStatusKiB(pid, "VmHWM");
+            baseDescriptors = openDescriptorCount(pid);
             ASSERT_GT(baseRss, 0);
             ASSERT_GT(baseDescriptors, 0);
             decoder = decoderIn(decoders);
             ASSERT_GT(decoder, 0);
-            decoderBaseRss = statusKiB(decoder, "VmRSS");
-            decoderBaseDescriptors = openDescriptors(decoder);
+            decoderBaseRss = processStatusKiB(decoder, "VmRSS");
+            decoderBaseDescriptors = openDescriptorCount(decoder);
             ASSERT_GT(decoderBaseRss, 0);
         } else if (burst > kWarmUpBursts) {
-            ASSERT_EQ(openDescriptors(pid), baseDescriptors) << "after " << sent << " presses";
+            ASSERT_EQ(openDescriptorCount(pid), baseDescriptors) << "after " << sent << " presses";
             ASSERT_EQ(decoderIn(decoders), decoder) << "after " << sent << " presses";
-            ASSERT_EQ(openDescriptors(decoder), decoderBaseDescriptors) << "after " << sent << " presses";
+            ASSERT_EQ(openDescriptorCount(decoder), decoderBaseDescriptors)
+                << "after " << sent << " presses";
         }
 
         std::vector<std::string> keys;
@@ -198,25 +174,25 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
             keys.push_back(key);
             model.press(key);
         }
-        ASSERT_TRUE(viewer.press(keys));
+        ASSERT_TRUE(window.press(keys));
     }
 
     // The last burst settles too, back on a page.
     if (model.picking) {
-        ASSERT_TRUE(viewer.press({"x"}));
+        ASSERT_TRUE(window.press({"x"}));
         model.press("x");
     }
     ASSERT_TRUE(waitUntilSteady(settled, kSettleSeconds)) << "at the end: " << state();
     const pid_t pid = viewer.process.pid;
-    const long rss = statusKiB(pid, "VmRSS"), hwm = statusKiB(pid, "VmHWM");
+    const long rss = processStatusKiB(pid, "VmRSS"), hwm = processStatusKiB(pid, "VmHWM");
     ASSERT_GT(rss, 0);
-    EXPECT_EQ(openDescriptors(pid), baseDescriptors);
+    EXPECT_EQ(openDescriptorCount(pid), baseDescriptors);
     EXPECT_LE(rss, baseRss + kMemorySlackKiB) << "resident memory grew from " << baseRss << " KiB";
     EXPECT_LE(hwm, baseHwm + kMemorySlackKiB) << "peak memory grew from " << baseHwm << " KiB";
     EXPECT_GT(model.renders, kPresses / 4); // the mix did render, and often
     // The decoder served them all, holding no more than after warming up:
     // the document's few pages stay decoded within its budget.
-    const long decoderRss = statusKiB(decoder, "VmRSS");
+    const long decoderRss = processStatusKiB(decoder, "VmRSS");
     EXPECT_LE(decoderRss, decoderBaseRss + kMemorySlackKiB)
         << "the decoder's resident memory grew from " << decoderBaseRss << " KiB";
     const std::vector<std::string> served = splitLines(readFile(decoderTrace));
@@ -230,13 +206,13 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
     PictureComparison comparison;
     EXPECT_TRUE(waitUntil(
         [&] {
-            comparison = comparePictures(viewer.screenshot(), screen);
+            comparison = comparePictures(window.screenshot(), screen);
             return comparison.agrees();
         },
         kSettleSeconds))
         << "the last page on the screen: " << comparison.describe();
 
-    ASSERT_TRUE(viewer.press({"Escape"}));
+    ASSERT_TRUE(window.press({"Escape"}));
     ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
     EXPECT_EQ(viewer.process.exitStatus, 0);
     const std::vector<std::string> log = viewer.log();
@@ -244,11 +220,5 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
     EXPECT_EQ(log.back(), "quit");
 
     // The decoder ends with its reader.
-    bool decoderEnded = false;
-    for (int waited = 0; waited < 2000 && !decoderEnded; waited += 50) {
-        std::string stat = readProcessFile("/proc/" + std::to_string(decoder) + "/stat");
-        decoderEnded = kill(decoder, 0) != 0 || stat.empty() || stat[stat.rfind(')') + 2] == 'Z';
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(decoderEnded) << "the decoder outlived the viewer";
+    EXPECT_TRUE(waitUntilGone(decoder, 2)) << "the decoder outlived the viewer";
 }

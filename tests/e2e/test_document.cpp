@@ -1,10 +1,8 @@
 #include "tests/e2e/test_document.h"
 
 #include <cstdint>
-#include <stdexcept>
 
-#include "tests/e2e/child_process.h"
-#include "tests/support/test_support.h"
+#include "tests/support/djvu_maker.h"
 
 namespace {
 
@@ -35,72 +33,50 @@ bool inked(int page, int x, int y)
     return false;
 }
 
-// Bilevel pages as PBM (1 is black), packed eight pixels to a byte.
-std::string drawBilevel(int page, const TestPage& size)
+// Bilevel pages: the grid and its marks in black.
+Bitmap drawBilevel(int page, const TestPage& size)
 {
-    std::string data =
-        "P4\n" + std::to_string(size.width) + " " + std::to_string(size.height) + "\n";
-    const int rowBytes = (size.width + 7) / 8;
-    for (int y = 0; y < size.height; ++y) {
-        std::string row(static_cast<size_t>(rowBytes), '\0');
-        for (int x = 0; x < size.width; ++x) {
+    Bitmap drawn(size.width, size.height);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
             if (inked(page, x, y))
-                row[static_cast<size_t>(x / 8)] =
-                    static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
-        }
-        data += row;
-    }
-    return data;
+                drawn.fill(x, y, 1, 1);
+    return drawn;
 }
 
-// Colour pages as PPM: each cell in its own colour, the ink dark blue.
-std::string drawColour(int page, const TestPage& size)
+// Colour pages: each cell in its own colour, the ink dark blue.
+Picture drawColour(int page, const TestPage& size)
 {
-    std::string data =
-        "P6\n" + std::to_string(size.width) + " " + std::to_string(size.height) + "\n255\n";
-    data.reserve(data.size() + static_cast<size_t>(size.width) * size.height * 3);
+    Picture drawn(size.width, size.height);
     for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
             int column = x / kCell, row = y / kCell;
-            uint8_t rgb[3] = {static_cast<uint8_t>(90 + 25 * (column % 7)),
-                              static_cast<uint8_t>(230 - 30 * (row % 6)),
-                              static_cast<uint8_t>(120 + 40 * ((column + row) % 4))};
-            if (inked(page, x, y)) {
-                rgb[0] = 20;
-                rgb[1] = 20;
-                rgb[2] = 110;
-            }
-            data.append(reinterpret_cast<const char*>(rgb), 3);
+            drawn.set(x, y,
+                      inked(page, x, y)
+                          ? Rgb{20, 20, 110}
+                          : Rgb{static_cast<uint8_t>(90 + 25 * (column % 7)),
+                                static_cast<uint8_t>(230 - 30 * (row % 6)),
+                                static_cast<uint8_t>(120 + 40 * ((column + row) % 4))});
         }
     }
-    return data;
+    return drawn;
 }
 
-void runEncoder(const std::vector<std::string>& argv, const std::string& folder)
-{
-    ProcessResult result = runTool(argv, folder);
-    if (!result.exited || result.exitStatus != 0)
-        throw std::runtime_error(argv[0] + " failed: " + result.output);
-}
+// The encoders' own default resolutions.
+constexpr int kBilevelDpi = 300;
+constexpr int kColourDpi = 100;
 
 } // namespace
 
 void TestDocument::make(const std::string& folder, const std::string& name)
 {
-    std::vector<std::string> bundle = {"djvm", "-c", name};
+    std::vector<std::string> files;
     for (size_t i = 0; i < pages.size(); ++i) {
         const int page = static_cast<int>(i) + 1;
-        const std::string stem = "page" + std::to_string(page);
+        const std::string file = folder + "/page" + std::to_string(page) + ".djvu";
         const TestPage& size = pages[i];
-        if (size.colour) {
-            writeFile(folder + "/" + stem + ".ppm", drawColour(page, size));
-            runEncoder({"c44", stem + ".ppm", stem + ".djvu"}, folder);
-        } else {
-            writeFile(folder + "/" + stem + ".pbm", drawBilevel(page, size));
-            runEncoder({"cjb2", stem + ".pbm", stem + ".djvu"}, folder);
-        }
-        bundle.push_back(stem + ".djvu");
+        files.push_back(size.colour ? encodeColour(file, drawColour(page, size), kColourDpi)
+                                    : encodeBitonal(file, drawBilevel(page, size), kBilevelDpi));
     }
-    runEncoder(bundle, folder);
-    path = folder + "/" + name;
+    path = bundlePages(folder + "/" + name, files);
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
 
 // An X server of the test's own (Xvfb) on a free display number, 320 x 240
 // at 16 bits: the viewer's window fills the screen and the server keeps its

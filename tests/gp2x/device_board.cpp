@@ -10,6 +10,8 @@
 
 namespace {
 
+// The hardware's addresses and bits are written out here, not taken from the
+// reader's own tables, so that a session checks those tables too.
 constexpr off_t kRegisterBlock = 0xC0000000;
 constexpr size_t kRegisterWindow = 0x10000;
 constexpr size_t kSyncRegister = 0x1182;

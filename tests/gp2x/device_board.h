@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/screen_picture.h"
+#include "tests/support/screen_picture.h"
 
 // The GP2X's hardware as the device test build of the reader meets it: in a
 // folder, the file "mem" stands for physical memory (the register window at

@@ -7,17 +7,13 @@
 // for the picker.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
 
-#include "tests/e2e/expected_screen.h"
-#include "tests/e2e/picture_files.h"
-#include "tests/e2e/test_document.h"
-#include "tests/e2e/viewer_window.h"
+#include "tests/e2e/reader_session.h"
 #include "tests/gp2x/device_board.h"
-#include "tests/gp2x/device_reader.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,9 +26,7 @@ enum Button {
     kVolumeUp = 16, kVolumeDown = 17,
 };
 
-struct Position {
-    int page, subsample, x, y;
-};
+using Position = ReaderSession::Position;
 
 // Pages of both kinds and three shapes: page 2 in colour and smaller, page 4
 // wide and low (shorter than the screen from subsample 2 on).
@@ -41,70 +35,28 @@ const std::vector<TestPage> kPages = {
 
 class DeviceSessionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        sourceFolder = std::make_unique<ScratchDir>();
-        source.pages = kPages;
-        source.make(sourceFolder->path, "book.djvu");
-    }
-    static void TearDownTestSuite() { sourceFolder.reset(); }
+    static void SetUpTestSuite() { source = std::make_unique<ReaderSession::Source>(kPages); }
+    static void TearDownTestSuite() { source.reset(); }
 
     void SetUp() override
     {
         layOutStageFrom(DEVICE_TEST_STAGE, dir);
         std::filesystem::create_directories(dir / "devices");
         board = std::make_unique<DeviceBoard>(dir / "devices");
-        std::filesystem::copy_file(source.path, dir / "book.djvu");
-        document = source;
-        document.path = dir / "book.djvu";
-        std::filesystem::create_directories(dir / "expected");
-        expected = std::make_unique<ExpectedScreen>(document, dir / "expected", dir / "digits.bmp");
-        reader = std::make_unique<DeviceReader>(DEVICE_TEST_STAGE, dir.path, dir / "devices",
-                                                document.path);
+        session = std::make_unique<ReaderSession>(*source, dir);
+        reader =
+            std::make_unique<RunningReader>(dir.path, session->document.path, "reader-output.txt");
+        session->watch(
+            *reader, [this] { return board->screen(); }, kSettleSeconds, "reader");
     }
 
-    // Waits until the reader has rendered `renders` windows in all, saved
-    // `position`, no renderer runs and two looks in a row at the framebuffer
-    // agree with `screen`; then returns the framebuffer.
-    ScreenPicture settle(int renders, const Position& position, const ScreenPicture& screen)
+    // Starts the device test build with its devices in the folder `devices`
+    // ("" for none), leaving to the stand-in menu.
+    static bool startOnDevices(RunningReader& reader, const std::string& devices)
     {
-        const std::string saved =
-            positionText(position.page, position.subsample, position.x, position.y);
-        ScreenPicture shot;
-        PictureComparison last;
-        bool settled = false;
-        waitUntil(
-            [&] {
-                if (!reader->process.running())
-                    return true;
-                if (reader->renderCount() != renders || reader->savedPosition() != saved ||
-                    !reader->idle())
-                    return false;
-                shot = board->screen();
-                last = comparePictures(shot, screen);
-                if (!last.agrees())
-                    return false;
-                usleep(50000);
-                shot = board->screen();
-                last = comparePictures(shot, screen);
-                settled = last.agrees();
-                return settled;
-            },
-            kSettleSeconds);
-        EXPECT_TRUE(settled) << "renders " << reader->renderCount() << " of " << renders
-                             << "; saved \"" << oneLine(reader->savedPosition())
-                             << "\", expected \"" << oneLine(saved) << "\"; reader running "
-                             << reader->process.running() << "; screen: " << last.describe()
-                             << "; reader output: \"" << reader->output() << "\"";
-        if (!settled && getenv("DJVU320_E2E_PICTURES") != nullptr) {
-            const std::string name =
-                std::string(getenv("DJVU320_E2E_PICTURES")) + "/" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                std::to_string(++failures);
-            writePpm(shot, name + "-screen.ppm");
-            writePpm(screen, name + "-expected.ppm");
-        }
-        return shot;
+        return reader.start(std::string(DEVICE_TEST_STAGE) + "/djvu320",
+                            {{"DJVU320_DEVICE_DIR", devices},
+                             {"DJVU320_MENU_RECORD", reader.directory + "/menu-record.txt"}});
     }
 
     // The stand-in menu was started as the reader leaves: from the menu's
@@ -115,19 +67,16 @@ protected:
         EXPECT_TRUE(reader->process.exited);
         EXPECT_EQ(reader->process.exitStatus, 0);
         const std::string menu = MENU_STANDIN;
-        EXPECT_EQ(reader->menuRecord(), "cwd=" + menu.substr(0, menu.rfind('/')) +
-                                            "\nargc=1\nargv[0]=" + menu + "\n");
+        EXPECT_EQ(readFile(reader->directory + "/menu-record.txt"),
+                  "cwd=" + menu.substr(0, menu.rfind('/')) + "\nargc=1\nargv[0]=" + menu + "\n");
     }
 
-    static inline std::unique_ptr<ScratchDir> sourceFolder;
-    static inline TestDocument source;
+    static inline std::unique_ptr<ReaderSession::Source> source;
 
     ScratchDir dir;
     std::unique_ptr<DeviceBoard> board;
-    TestDocument document;
-    std::unique_ptr<ExpectedScreen> expected;
-    std::unique_ptr<DeviceReader> reader;
-    int failures = 0;
+    std::unique_ptr<ReaderSession> session;
+    std::unique_ptr<RunningReader> reader;
 };
 
 // One press and what it leads to. A row with `picker` set shows the picker
@@ -185,45 +134,26 @@ TEST_F(DeviceSessionTest, EveryButtonSavesThePositionAndShowsTheRightPicture)
 
     // A button already held when the reader starts is no press.
     board->hold(kB);
-    ASSERT_TRUE(reader->start());
+    ASSERT_TRUE(startOnDevices(*reader, dir / "devices"));
     int renders = 1;
-    Position position = {1, 1, 0, 0};
-    ScreenPicture shot = settle(renders, position, expected->page(1, 1, 0, 0));
+    session->settle(renders, {1, 1, 0, 0}, session->expected.page(1, 1, 0, 0));
     ASSERT_FALSE(HasFailure());
     board->release(kB);
     EXPECT_EQ(reader->log().at(0), "Selected mode 320 x 240");
 
     // Waiting for a button sleeps rather than spins: well under half of one
     // processor's time over two seconds.
-    const double before = reader->processorSeconds();
+    const double before = processorSeconds(reader->process.pid);
     usleep(2000000);
-    EXPECT_LT(reader->processorSeconds() - before, 1.0);
+    EXPECT_LT(processorSeconds(reader->process.pid) - before, 1.0);
 
     for (const Press& press : presses) {
         SCOPED_TRACE("after button " + std::to_string(press.button) + " to page " +
                      std::to_string(press.position.page) + (press.picker ? " (picker)" : ""));
         board->press(press.button, press.holdSeconds);
         renders += press.renders;
-        position = press.position;
-        if (press.picker != nullptr) {
-            int digits[4];
-            for (int i = 0; i < 4; ++i)
-                digits[i] = press.picker[i] - '0';
-            shot = settle(renders, position, expected->picker(digits, press.cursor));
-            EXPECT_FALSE(
-                comparePictures(shot, expected->picker(digits, (press.cursor + 1) % 4)).agrees());
-        } else {
-            shot = settle(renders, position,
-                          expected->page(position.page, position.subsample, position.x, position.y));
-            EXPECT_FALSE(comparePictures(shot, expected->page(position.page, position.subsample,
-                                                              position.x, position.y, 0, 1))
-                             .agrees());
-            if (press.renders > 0) {
-                EXPECT_EQ(reader->lastRenderCommand(),
-                          expected->command(position.page, position.subsample, position.x,
-                                            position.y));
-            }
-        }
+        session->expectShown(renders, press.renders > 0, press.position, press.picker,
+                             press.cursor);
         ASSERT_FALSE(HasFailure());
     }
 
@@ -238,16 +168,17 @@ TEST_F(DeviceSessionTest, EveryButtonSavesThePositionAndShowsTheRightPicture)
 
 TEST_F(DeviceSessionTest, ALaterStartResumesAndAQuitSignalLeavesToTheMenu)
 {
-    writeFile(document.path + ".save", "3\n2\n999\n-5\n");
-    ASSERT_TRUE(reader->start());
+    writeFile(session->document.path + ".save", "3\n2\n999\n-5\n");
+    ASSERT_TRUE(startOnDevices(*reader, dir / "devices"));
     // Page 3 at subsample 2 is 420 x 330: x clamped to 100, y to 0.
-    settle(1, {3, 2, 100, 0}, expected->page(3, 2, 100, 0));
+    session->settle(1, {3, 2, 100, 0}, session->expected.page(3, 2, 100, 0));
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(reader->log().at(2), "document=" + document.path + ", pageCount=4, savedPageNo=3");
+    EXPECT_EQ(reader->log().at(2),
+              "document=" + session->document.path + ", pageCount=4, savedPageNo=3");
 
-    kill(reader->process.pid, SIGTERM);
+    reader->process.signal(SIGTERM);
     expectLeftToMenu();
-    EXPECT_EQ(reader->log().back(), "Piping: " + expected->command(3, 2, 100, 0));
+    EXPECT_EQ(reader->log().back(), "Piping: " + session->expected.command(3, 2, 100, 0));
     EXPECT_EQ(reader->savedPosition(), positionText(3, 2, 100, 0));
 }
 
@@ -286,11 +217,10 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
         DeviceBoard broken(scratch / "devices");
         if (c.breakBoard)
             c.breakBoard(broken);
-        std::filesystem::copy_file(source.path, scratch / "book.djvu");
-        reader = std::make_unique<DeviceReader>(DEVICE_TEST_STAGE, scratch.path,
-                                                c.breakBoard ? scratch / "devices" : "",
-                                                scratch / "book.djvu");
-        ASSERT_TRUE(reader->start());
+        std::filesystem::copy_file(source->document.path, scratch / "book.djvu");
+        reader = std::make_unique<RunningReader>(scratch.path, scratch / "book.djvu",
+                                                 "reader-output.txt");
+        ASSERT_TRUE(startOnDevices(*reader, c.breakBoard ? scratch / "devices" : ""));
         expectLeftToMenu();
         std::vector<std::string> log = reader->log();
         ASSERT_EQ(log.size(), c.logStart.size()) << readFile(scratch / "log.txt");

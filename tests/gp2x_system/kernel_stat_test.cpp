@@ -17,36 +17,44 @@ struct Record {
     }
 };
 
+// Each field where the kernel writes it, and how the record read shows it.
+struct Field {
+    const char* name;
+    size_t offset;
+    size_t width;
+    uint64_t value;
+    uint64_t (*read)(const KernelStat&); // nullptr: written, never read
+};
+
+const Field kFields[] = {
+    {"st_dev", 0, 8, 0x0803, [](const KernelStat& s) -> uint64_t { return s.device; }},
+    {"__st_ino", 12, 4, 1234, nullptr}, // the inode's low word: st_ino has all of it
+    {"st_mode", 16, 4, 0100644, [](const KernelStat& s) -> uint64_t { return s.mode; }},
+    {"st_nlink", 20, 4, 2, [](const KernelStat& s) -> uint64_t { return s.links; }},
+    {"st_uid", 24, 4, 500, [](const KernelStat& s) -> uint64_t { return s.user; }},
+    {"st_gid", 28, 4, 100, [](const KernelStat& s) -> uint64_t { return s.group; }},
+    {"st_rdev", 32, 8, 0, [](const KernelStat& s) -> uint64_t { return s.specialDevice; }},
+    {"st_size", 44, 8, 123456789, [](const KernelStat& s) -> uint64_t { return s.size; }},
+    {"st_blksize", 52, 4, 4096, [](const KernelStat& s) -> uint64_t { return s.blockSize; }},
+    {"st_blocks", 56, 8, 241, [](const KernelStat& s) -> uint64_t { return s.blocks; }},
+    {"st_atime", 64, 4, 1700000001, [](const KernelStat& s) -> uint64_t { return s.accessed; }},
+    {"st_mtime", 72, 4, 1700000002, [](const KernelStat& s) -> uint64_t { return s.modified; }},
+    {"st_ctime", 80, 4, 1700000003, [](const KernelStat& s) -> uint64_t { return s.changed; }},
+    {"st_ino", 88, 8, 0x100001234ull, [](const KernelStat& s) -> uint64_t { return s.inode; }},
+};
+
 TEST(KernelStat, FieldsAreReadAtTheOldAbisOffsets)
 {
     Record record;
-    record.put(0, 0x0803, 8);           // st_dev
-    record.put(12, 1234, 4);            // __st_ino
-    record.put(16, 0100644, 4);         // st_mode
-    record.put(20, 2, 4);               // st_nlink
-    record.put(24, 500, 4);             // st_uid
-    record.put(28, 100, 4);             // st_gid
-    record.put(32, 0, 8);               // st_rdev
-    record.put(44, 123456789, 8);       // st_size
-    record.put(52, 4096, 4);            // st_blksize
-    record.put(56, 241, 8);             // st_blocks
-    record.put(64, 1700000001, 4);      // st_atime
-    record.put(72, 1700000002, 4);      // st_mtime
-    record.put(80, 1700000003, 4);      // st_ctime
-    record.put(88, 0x100001234ull, 8);  // st_ino
+    for (const Field& field : kFields)
+        record.put(field.offset, field.value, field.width);
     KernelStat status = KernelStat::fromRecord(record.bytes);
-    EXPECT_EQ(status.device, 0x0803u);
-    EXPECT_EQ(status.mode, 0100644u);
-    EXPECT_EQ(status.links, 2u);
-    EXPECT_EQ(status.user, 500u);
-    EXPECT_EQ(status.group, 100u);
-    EXPECT_EQ(status.size, 123456789);
-    EXPECT_EQ(status.blockSize, 4096u);
-    EXPECT_EQ(status.blocks, 241u);
-    EXPECT_EQ(status.accessed, 1700000001u);
-    EXPECT_EQ(status.modified, 1700000002u);
-    EXPECT_EQ(status.changed, 1700000003u);
-    EXPECT_EQ(status.inode, 0x100001234ull);
+    for (const Field& field : kFields) {
+        SCOPED_TRACE(field.name);
+        if (field.read != nullptr) {
+            EXPECT_EQ(field.read(status), field.value);
+        }
+    }
 }
 
 TEST(KernelStat, ASizeBeyondFourGigabytesKeepsItsHighWord)

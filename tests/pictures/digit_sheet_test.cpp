@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
+#include "tests/support/bmp_through_sdl.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ InkBox inkBox(const std::vector<bool>& mask, int side, int inset)
 
 class DigitSheet : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sheet = Picture::loadBmp(STAGE_DIR "/digits.bmp", loadError); }
+    static void SetUpTestSuite() { sheet = loadBmpThroughSdl(STAGE_DIR "/digits.bmp", loadError); }
 
     void SetUp() override
     {

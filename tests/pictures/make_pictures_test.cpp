@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "make_pictures_runner.h"
-#include "picture.h"
+#include "tests/support/picture.h"
 
 namespace {
 

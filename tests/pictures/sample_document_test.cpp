@@ -13,13 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "display/screen_geometry.h"
+#include "tests/support/picture.h"
 #include "tests/support/test_support.h"
-#include "picture.h"
 
 namespace {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 240;
 
 struct DumpedPage {
     int width = 0;

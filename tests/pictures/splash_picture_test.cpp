@@ -7,15 +7,11 @@
 #include <set>
 #include <string>
 
+#include "assets/splash_picture.h"
 #include "make_pictures_runner.h"
-#include "picture.h"
+#include "tests/support/bmp_through_sdl.h"
 
 namespace {
-
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 240;
-// The title band that host and device splashes share.
-constexpr int kTitleHeight = 48;
 
 std::string fileBytes(const std::string& path)
 {
@@ -26,7 +22,7 @@ std::string fileBytes(const std::string& path)
 Picture loadOrFail(const std::string& path)
 {
     std::string error;
-    std::optional<Picture> picture = Picture::loadBmp(path, error);
+    std::optional<Picture> picture = loadBmpThroughSdl(path, error);
     EXPECT_TRUE(picture) << path << ": " << error;
     return picture ? *picture : Picture{};
 }
@@ -76,7 +72,7 @@ TEST(Splash, HostAndDeviceSplashesShareTheTitleAndDifferInTheControls)
     int titleDiffers = 0, controlsDiffer = 0;
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
-            (y < kTitleHeight ? titleDiffers : controlsDiffer) +=
+            (y < kSplashTitleHeight ? titleDiffers : controlsDiffer) +=
                 hostSplash.at(x, y) != deviceSplash.at(x, y);
     EXPECT_EQ(titleDiffers, 0);
     EXPECT_GT(controlsDiffer, kScreenWidth * kScreenHeight * 3 / 100);

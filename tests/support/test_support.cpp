@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include "tests/support/child_process.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -7,16 +9,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <linux/capability.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -112,32 +110,6 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
 
 namespace {
 
-// Root passes every permission check through three capabilities. Without
-// them, also across exec (the bounding set), root obeys the mode bits like
-// any owner, and can still reach the build tree wherever it lies.
-bool dropFileRights()
-{
-    const int rights[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
-    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (int right : rights) {
-        if (prctl(PR_CAPBSET_DROP, right, 0, 0, 0) != 0)
-            return false;
-        for (__user_cap_data_struct& set : data) {
-            set.effective &= ~(1u << right);
-            set.permitted &= ~(1u << right);
-            set.inheritable &= ~(1u << right);
-        }
-    }
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
-} // namespace
-
-namespace {
-
 // Moves what `stream` holds now into `sink`; false once it is at its end.
 bool drain(int stream, std::string& sink)
 {
@@ -190,44 +162,22 @@ ProcessResult runTool(const std::vector<std::string>& argv, const std::string& d
 ProcessResult runProgram(const std::vector<std::string>& argv, const std::string& directory,
                          const ProcessOptions& options)
 {
-    std::vector<std::string> envEntries = environmentWith(options.environment);
-    std::vector<char*> envp;
-    for (std::string& entry : envEntries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (std::string& arg : args)
-        argp.push_back(arg.data());
-    argp.push_back(nullptr);
-
     int output[2];
     int errors[2] = {-1, -1};
     if (pipe2(output, O_CLOEXEC) != 0 || (options.separateErrors && pipe2(errors, O_CLOEXEC) != 0))
         throw std::runtime_error("pipe failed");
     double started = monotonicSeconds();
-    pid_t child = fork();
-    if (child < 0)
+    ChildProcess child;
+    if (!child.spawn(argv, directory, options.environment, output[1],
+                     options.separateErrors ? errors[1] : output[1], -1, options.unprivileged))
         throw std::runtime_error("fork failed");
-    if (child == 0) {
-        int nothing = open("/dev/null", O_RDONLY);
-        dup2(nothing, 0);
-        dup2(output[1], 1);
-        dup2(options.separateErrors ? errors[1] : output[1], 2);
-        if (options.unprivileged && geteuid() == 0 && !dropFileRights())
-            _exit(125);
-        if (chdir(directory.c_str()) != 0)
-            _exit(126);
-        execve(argp[0], argp.data(), envp.data());
-        _exit(127);
-    }
     close(output[1]);
     if (options.separateErrors)
         close(errors[1]);
     // Wakes the waits below as soon as the child ends, where the kernel has
     // process descriptors; elsewhere they wake every 2 ms.
 #ifdef SYS_pidfd_open
-    int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
 #else
     int ended = -1;
 #endif
@@ -257,31 +207,29 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
     bool terminated = false;
     bool asked = false;
     bool reaped = false;
-    int status = 0;
-    rusage usage = {};
     for (;;) {
         bool open = readStreams();
-        if (!reaped && wait4(child, &status, WNOHANG, &usage) == child) {
+        if (!reaped && !child.running()) {
             reaped = true;
             result.seconds = monotonicSeconds() - started;
-            result.peakKilobytes = usage.ru_maxrss;
+            result.peakKilobytes = child.peakKilobytes;
         }
         if (reaped && (!options.readToEnd || !open))
             break;
         if (!reaped && !asked && options.stopWhen && options.stopWhen()) {
             // Let the picture reach the display before asking the viewer to quit.
             usleep(100000);
-            kill(child, SIGTERM);
+            child.signal(SIGTERM);
             asked = true;
         }
         if (!reaped && options.seconds > 0 && monotonicSeconds() > deadline) {
             if (!terminated) {
                 result.timedOut = true;
-                kill(child, SIGTERM);
+                child.signal(SIGTERM);
                 terminated = true;
                 deadline = monotonicSeconds() + 2;
             } else {
-                kill(child, SIGKILL);
+                child.signal(SIGKILL);
             }
         }
         pollfd waiting[3] = {{streams[0], POLLIN, 0}, {streams[1], POLLIN, 0}, {reaped ? -1 : ended, POLLIN, 0}};
@@ -297,8 +245,8 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
         if (stream >= 0)
             close(stream);
     }
-    result.exited = WIFEXITED(status) && !result.timedOut;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exited = child.exited && !result.timedOut;
+    result.exitStatus = child.exitStatus;
     return result;
 }
 

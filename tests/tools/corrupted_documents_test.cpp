@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "tests/support/test_support.h"
-#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/tool_documents.h"
 
 namespace {
 

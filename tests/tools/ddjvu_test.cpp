@@ -6,9 +6,10 @@
 #include <filesystem>
 
 #include "document/shell_word.h"
+#include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/djvu_fixtures.h"
-#include "tests/tools/rgb565_window.h"
+#include "tests/tools/tool_documents.h"
+#include "tests/tools/window_records.h"
 #include "tests/tools/window_request.h"
 
 namespace {
@@ -28,23 +29,33 @@ protected:
 
     // Renders `request` and checks what every good window shares: exit 0,
     // silence on standard error, the exact record count, zero padding.
-    Rgb565Window renderWindow(const WindowRequest& request, const std::string& document)
+    ScreenPicture renderWindow(const WindowRequest& request, const std::string& document)
     {
         ProcessResult result = render(rendererArguments(request, document));
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_EQ(result.errors, "");
-        Rgb565Window window;
-        EXPECT_TRUE(readRecords(result.output, request.width, request.height, window))
+        ScreenPicture window;
+        bool paddingIsZero = false;
+        EXPECT_TRUE(readRecords(result.output, request.width, request.height, window, paddingIsZero))
             << result.output.size() << " bytes";
-        EXPECT_TRUE(window.paddingIsZero);
+        EXPECT_TRUE(paddingIsZero);
         return window;
+    }
+
+    // Each of `requests` on `document`, rendered as above, has DjVuLibre's own pixels.
+    void expectDjvuLibresPixels(const std::vector<WindowRequest>& requests, const std::string& document)
+    {
+        for (const WindowRequest& request : requests) {
+            SCOPED_TRACE(describe(request));
+            EXPECT_EQ(countMismatches(renderWindow(request, document), referenceWindow(request, document)), 0);
+        }
     }
 };
 
 TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
 {
     std::string book = multiPageDocument(folder.path);
-    const WindowRequest cases[] = {
+    expectDjvuLibresPixels({
         // The asymmetric page (301 x 203): whole at several reductions, and off-centre.
         {1, 301, 203, 0, 0, 1},
         {1, 150, 101, 0, 0, 2},
@@ -67,12 +78,7 @@ TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
         {4, 157, 111, 0, 0, 1},
         {4, 52, 37, 0, 0, 3},
         {4, 13, 9, 0, 0, 12},
-    };
-    for (const WindowRequest& request : cases) {
-        SCOPED_TRACE(describe(request));
-        Rgb565Window ours = renderWindow(request, book);
-        EXPECT_EQ(countMismatches(ours, referenceWindow(request, book)), 0);
-    }
+    }, book);
 }
 
 // A compound page whose background is coded as JPEG (BGjp), which libjpeg
@@ -80,17 +86,12 @@ TEST_F(RendererTest, PixelsMatchDjvuLibreOnEveryKindOfPage)
 TEST_F(RendererTest, JpegBackgroundsMatchDjvuLibre)
 {
     std::string page = encodeJpegCompound(folder / "jpeg.djvu", textPageBitmap(640, 480, 5), 100, 80);
-    const WindowRequest cases[] = {
+    expectDjvuLibresPixels({
         {1, 320, 240, 160, 120, 1},
         {1, 320, 240, 0, 0, 2},
         {1, 213, 160, 0, 0, 3},
         {1, 53, 40, 0, 0, 12},
-    };
-    for (const WindowRequest& request : cases) {
-        SCOPED_TRACE(describe(request));
-        Rgb565Window ours = renderWindow(request, page);
-        EXPECT_EQ(countMismatches(ours, referenceWindow(request, page)), 0);
-    }
+    }, page);
 }
 
 // The comparison above is sharp enough to see a window one pixel off.
@@ -100,7 +101,7 @@ TEST_F(RendererTest, WindowOneRowOrColumnOffIsCaught)
     const WindowRequest cases[] = {{1, 100, 67, 20, 10, 2}, {2, 320, 240, 100, 300, 2}, {3, 320, 240, 160, 120, 1}};
     for (const WindowRequest& request : cases) {
         SCOPED_TRACE(describe(request));
-        Rgb565Window ours = renderWindow(request, book);
+        ScreenPicture ours = renderWindow(request, book);
         WindowRequest rowOff = request, columnOff = request;
         rowOff.y += 1;
         columnOff.x += 1;
@@ -114,17 +115,11 @@ TEST_F(RendererTest, RotatedPagesMatchDjvuLibre)
     std::string single = singlePageDocument(folder.path);
     for (int rotation = 1; rotation <= 3; ++rotation) {
         SCOPED_TRACE("rotation " + std::to_string(rotation));
-        std::string turned = folder / ("turned" + std::to_string(rotation) + ".djvu");
-        std::filesystem::copy_file(single, turned);
-        setRotation(turned, 1, rotation);
+        std::string turned = turnedCopy(single, folder.path, rotation);
         bool across = rotation % 2 == 1;
         int width = across ? 203 : 301, height = across ? 301 : 203;
-        const WindowRequest cases[] = {{1, width, height, 0, 0, 1}, {1, width / 3, height / 3, 0, 0, 3},
-                                       {1, 40, 30, 11, 17, 2}};
-        for (const WindowRequest& request : cases) {
-            SCOPED_TRACE(describe(request));
-            EXPECT_EQ(countMismatches(renderWindow(request, turned), referenceWindow(request, turned)), 0);
-        }
+        expectDjvuLibresPixels(
+            {{1, width, height, 0, 0, 1}, {1, width / 3, height / 3, 0, 0, 3}, {1, 40, 30, 11, 17, 2}}, turned);
     }
 }
 
@@ -151,8 +146,8 @@ TEST_F(RendererTest, WindowBeyondThePageIsWhite)
     // Page 1 at subsample 2 measures 150 x 101; this window reaches 50
     // columns past its right edge and 39 rows above its top.
     WindowRequest request{1, 100, 80, 100, 60, 2};
-    Rgb565Window ours = renderWindow(request, book);
-    Rgb565Window inside = referenceWindow({1, 50, 41, 100, 60, 2}, book);
+    ScreenPicture ours = renderWindow(request, book);
+    ScreenPicture inside = referenceWindow({1, 50, 41, 100, 60, 2}, book);
     int topRows = 60 + 80 - 101;
     long wrong = 0;
     for (int y = 0; y < ours.height; ++y) {
@@ -167,7 +162,7 @@ TEST_F(RendererTest, WindowBeyondThePageIsWhite)
     const WindowRequest offPage[] = {{1, 50, 50, 500, 0, 1}, {1, 50, 50, 0, 900, 1}, {2, 320, 240, 65535, 65535, 12}};
     for (const WindowRequest& away : offPage) {
         SCOPED_TRACE(describe(away));
-        Rgb565Window window = renderWindow(away, book);
+        ScreenPicture window = renderWindow(away, book);
         EXPECT_EQ(std::count(window.pixels.begin(), window.pixels.end(), kWhite565), away.width * away.height);
     }
 }
@@ -179,8 +174,9 @@ TEST_F(RendererTest, WholePageWithoutSegment)
         SCOPED_TRACE(subsample);
         ProcessResult result = render({"-page=2", "-subsample=" + std::to_string(subsample), book});
         WindowRequest whole{2, 1275 / subsample, 1650 / subsample, 0, 0, subsample};
-        Rgb565Window window;
-        ASSERT_TRUE(readRecords(result.output, whole.width, whole.height, window)) << result.errors;
+        ScreenPicture window;
+        bool paddingIsZero = false;
+        ASSERT_TRUE(readRecords(result.output, whole.width, whole.height, window, paddingIsZero)) << result.errors;
         EXPECT_EQ(countMismatches(window, referenceWindow(whole, book)), 0);
     }
 }
@@ -198,14 +194,14 @@ TEST_F(RendererTest, DamagedPageIsDeliveredWhiteWithOneComplaint)
     ProcessResult result = render(rendererArguments(request, book));
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
-    Rgb565Window window;
-    ASSERT_TRUE(readRecords(result.output, request.width, request.height, window));
-    EXPECT_TRUE(window.paddingIsZero);
+    ScreenPicture window;
+    bool paddingIsZero = false;
+    ASSERT_TRUE(readRecords(result.output, request.width, request.height, window, paddingIsZero));
+    EXPECT_TRUE(paddingIsZero);
     EXPECT_EQ(std::count(window.pixels.begin(), window.pixels.end(), kWhite565), request.width * request.height);
 
     // The other pages are untouched.
-    for (const WindowRequest& good : {WindowRequest{1, 150, 101, 0, 0, 2}, WindowRequest{2, 157, 111, 0, 0, 1}})
-        EXPECT_EQ(countMismatches(renderWindow(good, book), referenceWindow(good, book)), 0);
+    expectDjvuLibresPixels({{1, 150, 101, 0, 0, 2}, {2, 157, 111, 0, 0, 1}}, book);
 }
 
 // The library says why only after it has marked the document or page

@@ -6,8 +6,9 @@
 #include <filesystem>
 
 #include "document/shell_word.h"
+#include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/tool_documents.h"
 
 namespace {
 
@@ -125,9 +126,7 @@ TEST_F(DumpTest, RotatedPagesAreReportedAsRendered)
     std::string single = singlePageDocument(folder.path);
     for (int rotation = 0; rotation <= 3; ++rotation) {
         SCOPED_TRACE("rotation " + std::to_string(rotation));
-        std::string turned = folder / ("turned" + std::to_string(rotation) + ".djvu");
-        std::filesystem::copy_file(single, turned);
-        setRotation(turned, 1, rotation);
+        std::string turned = turnedCopy(single, folder.path, rotation);
         ScannedDump scanned = dumpScanned(turned);
         ASSERT_EQ(scanned.sizes.size(), 1u);
         // DjVuLibre's renderer decides what "as rendered" means.

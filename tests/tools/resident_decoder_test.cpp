@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +20,10 @@
 #include <thread>
 
 #include "document/shell_word.h"
+#include "tests/support/child_process.h"
+#include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/djvu_fixtures.h"
+#include "tests/tools/tool_documents.h"
 #include "tests/tools/window_request.h"
 #include "tools/decoder_link.h"
 #include "tools/decoder_settings.h"
@@ -31,26 +32,6 @@ namespace {
 
 const std::string kRenderer = std::string(TOOLS_DIR) + "/ddjvu";
 constexpr uid_t kNobody = 65534;
-
-bool processGone(int pid)
-{
-    if (kill(pid, 0) != 0)
-        return true;
-    // A decoder's parent is the system's first process, which may be slow to reap it.
-    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
-}
-
-bool waitUntilGone(int pid, int milliseconds)
-{
-    for (int waited = 0; waited < milliseconds; waited += 20) {
-        if (processGone(pid))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return processGone(pid);
-}
 
 std::vector<std::string> filesEndingIn(const std::string& folder, const std::string& ending)
 {
@@ -191,9 +172,8 @@ TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
         int started[2], go[2];
         ASSERT_EQ(pipe(started), 0);
         ASSERT_EQ(pipe(go), 0);
-        pid_t reader = fork();
-        ASSERT_GE(reader, 0);
-        if (reader == 0) {
+        ChildProcess reader;
+        ASSERT_TRUE(reader.startCopy([&] {
             for (const std::string& entry : residentEnvironment())
                 putenv(strdup(entry.c_str()));
             FILE* rows = popen(command.c_str(), "r");
@@ -203,12 +183,12 @@ TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
             if (rows != nullptr)
                 pclose(rows);
             if (write(started[1], "x", 1) != 1 || read(go[0], buffer, 1) != 1)
-                _exit(1);
+                return 1;
             if (end == ReaderEnd::ReplacedByAnotherProgram)
                 execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
             pause();
-            _exit(0);
-        }
+            return 0;
+        }));
         close(started[1]);
         close(go[0]);
         char byte;
@@ -224,12 +204,12 @@ TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
         ASSERT_EQ(write(go[1], "x", 1), 1);
         close(go[1]);
         if (end == ReaderEnd::Killed)
-            kill(reader, SIGKILL);
-        EXPECT_TRUE(waitUntilGone(pids[0], 2000));
+            reader.signal(SIGKILL);
+        EXPECT_TRUE(waitUntilGone(pids[0], 2));
         EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
         EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
-        kill(reader, SIGKILL);
-        waitpid(reader, nullptr, 0);
+        reader.signal(SIGKILL);
+        reader.waitForExit();
         std::filesystem::remove(tracePath);
     }
 }
@@ -241,7 +221,7 @@ TEST_F(ResidentDecoderTest, IdleDecoderEndsAndTheNextRequestStartsAnother)
     expectSameAsInProcess(request, {"DJVU320_DECODER_IDLE=1"});
     std::vector<int> first = decoderPids();
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_TRUE(waitUntilGone(first[0], 4000));
+    EXPECT_TRUE(waitUntilGone(first[0], 4));
     EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
     expectSameAsInProcess(request, {"DJVU320_DECODER_IDLE=1"});
     std::vector<int> second = decoderPids();
@@ -273,7 +253,7 @@ TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
     EXPECT_EQ(during.exitStatus, 0) << during.errors;
     EXPECT_EQ(during.errors, "");
     EXPECT_TRUE(during.output == expected);
-    ASSERT_TRUE(waitUntilGone(pids[0], 2000));
+    ASSERT_TRUE(waitUntilGone(pids[0], 2));
     EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
 
     ProcessResult after = resident(request);
@@ -335,7 +315,7 @@ TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
     ASSERT_EQ(locks.size(), 1u);
     for (int pid : decoderPids()) {
         kill(pid, SIGKILL);
-        ASSERT_TRUE(waitUntilGone(pid, 5000));
+        ASSERT_TRUE(waitUntilGone(pid, 5));
     }
     std::filesystem::remove(locks[0]);
     std::filesystem::create_directories(locks[0]);
@@ -358,17 +338,17 @@ TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
 // -1 it could not connect, 0 connected but got no answer, 1 an answer.
 int connectAsNobody(const std::string& socketPath)
 {
-    pid_t child = fork();
-    if (child == 0) {
+    ChildProcess client;
+    client.startCopy([&] {
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-            _exit(10);
+            return 10;
         int link = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address;
         memset(&address, 0, sizeof address);
         address.sun_family = AF_UNIX;
         strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
         if (connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            _exit(errno == EACCES ? 20 : 21);
+            return errno == EACCES ? 20 : 21;
         DecoderLink::Query query;
         query.page = 1;
         query.subsample = 1;
@@ -377,13 +357,12 @@ int connectAsNobody(const std::string& socketPath)
         query.height = 10;
         // The decoder may have closed the connection before the request is sent.
         if (send(link, &query, sizeof query, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof query))
-            _exit(32);
+            return 32;
         DecoderLink::Answer answer;
-        _exit(recv(link, &answer, sizeof answer, MSG_WAITALL) > 0 ? 31 : 32);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return recv(link, &answer, sizeof answer, MSG_WAITALL) > 0 ? 31 : 32;
+    });
+    client.waitForExit();
+    int code = client.exited ? client.exitStatus : -1;
     return code == 20 ? -1 : code == 32 ? 0 : code == 31 ? 1 : 100 + code;
 }
 
@@ -422,20 +401,18 @@ TEST_F(ResidentDecoderTest, ReplacedDocumentGetsADecoderOfItsOwn)
     ASSERT_EQ(first.size(), 1u);
 
     // Replaced as an editor or a download would: a new file renamed over it.
-    std::string turned = folder / "turned.djvu";
-    std::filesystem::copy_file(single, turned);
-    setRotation(turned, 1, 1);
+    std::string turned = turnedCopy(single, folder.path, 1);
     ASSERT_EQ(rename(turned.c_str(), shown.c_str()), 0);
     expectSameAsInProcess(request);
     EXPECT_FALSE(resident(request).output == before);
     // The first decoder, whose document is gone, ends by itself.
-    EXPECT_TRUE(waitUntilGone(first[0], 2000));
+    EXPECT_TRUE(waitUntilGone(first[0], 2));
     std::vector<int> second = decoderPids();
     ASSERT_EQ(second.size(), 1u);
     // Rewritten in place, with other pages.
     writeFile(shown, readFile(book));
     expectSameAsInProcess(rendererArguments({4, 52, 37, 0, 0, 3}, shown));
-    EXPECT_TRUE(waitUntilGone(second[0], 2000));
+    EXPECT_TRUE(waitUntilGone(second[0], 2));
     std::vector<std::string> lines = trace();
     EXPECT_EQ(lines.size(), 5u);
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
@@ -464,16 +441,14 @@ TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
     int gate[2], release[2];
     ASSERT_EQ(pipe(gate), 0);
     ASSERT_EQ(pipe(release), 0);
-    std::vector<pid_t> readers;
+    ChildProcess readers[4];
     for (int reader = 0; reader < 4; ++reader) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ASSERT_TRUE(readers[reader].startCopy([&] {
             close(gate[1]);
             close(release[1]);
             char byte;
             if (read(gate[0], &byte, 1) != 0)
-                _exit(100);
+                return 100;
             int wrong = 0;
             auto round = [&] {
                 for (size_t i = 0; i < 4; ++i) {
@@ -486,20 +461,18 @@ TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
                 round();
             if (reader >= 2) {
                 if (read(release[0], &byte, 1) != 0)
-                    _exit(101);
+                    return 101;
                 round();
             }
-            _exit(wrong);
-        }
-        readers.push_back(child);
+            return wrong;
+        }));
     }
     close(gate[0]);
     close(release[0]);
     close(gate[1]);
-    auto ended = [](pid_t child) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto ended = [](ChildProcess& child) {
+        child.waitForExit();
+        return child.exited ? child.exitStatus : -1;
     };
     EXPECT_EQ(ended(readers[0]), 0);
     EXPECT_EQ(ended(readers[1]), 0);

@@ -1,17 +1,10 @@
-#include "tests/tools/djvu_fixtures.h"
+#include "tests/support/djvu_maker.h"
 
-#include <cstring>
+#include <cstdint>
 #include <stdexcept>
 #include <sys/stat.h>
 
 #include "tests/support/test_support.h"
-
-const std::vector<PageSize> kMultiPageSizes = {
-    {301, 203, 300},
-    {1275, 1650, 150},
-    {640, 480, 100},
-    {157, 111, 75},
-};
 
 namespace {
 
@@ -20,29 +13,6 @@ void runEncoder(const std::vector<std::string>& argv)
     ProcessResult result = runChild(argv, "/");
     if (result.exitStatus != 0)
         throw std::runtime_error(argv[0] + " failed: " + result.errors);
-}
-
-std::string pbmBytes(const Bitmap& page)
-{
-    std::string bytes = "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
-    for (int y = 0; y < page.height; ++y) {
-        for (int x = 0; x < page.width; x += 8) {
-            unsigned char packed = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                bool black = x + bit < page.width && page.black[static_cast<size_t>(y) * page.width + x + bit];
-                packed = static_cast<unsigned char>(packed << 1 | (black ? 1 : 0));
-            }
-            bytes += static_cast<char>(packed);
-        }
-    }
-    return bytes;
-}
-
-std::string ppmBytes(const Picture& picture)
-{
-    std::string bytes = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
-    bytes.append(picture.rgb.begin(), picture.rgb.end());
-    return bytes;
 }
 
 uint32_t bigEndian(const std::string& bytes, size_t at)
@@ -86,14 +56,14 @@ std::vector<Chunk> pageChunks(const std::string& path)
 
 std::string encodeBitonal(const std::string& path, const Bitmap& page, int dpi)
 {
-    writeFile(path + ".pbm", pbmBytes(page));
+    writeFile(path + ".pbm", page.pbmBytes());
     runEncoder({CJB2_PROGRAM, "-dpi", std::to_string(dpi), path + ".pbm", path});
     return path;
 }
 
 std::string encodeColour(const std::string& path, const Picture& picture, int dpi)
 {
-    writeFile(path + ".ppm", ppmBytes(picture));
+    writeFile(path + ".ppm", picture.ppmBytes());
     runEncoder({C44_PROGRAM, "-dpi", std::to_string(dpi), path + ".ppm", path});
     return path;
 }
@@ -125,7 +95,7 @@ std::string encodeJpegCompound(const std::string& path, const Bitmap& mask, int 
 {
     encodeBitonal(path + ".mask", mask, dpi);
     Picture background = colourPicture((mask.width + 2) / 3, (mask.height + 2) / 3);
-    writeFile(path + ".background.ppm", ppmBytes(background));
+    writeFile(path + ".background.ppm", background.ppmBytes());
     runEncoder({CJPEG_PROGRAM, "-quality", std::to_string(quality), "-outfile", path + ".background.jpg",
                 path + ".background.ppm"});
     // djvumake adds the foreground colour (black) that a compound page needs.
@@ -169,26 +139,4 @@ void scrambleChunk(const std::string& path, const char* chunkId, int occurrence)
     for (size_t i = at + 8; i < at + 8 + size && i < file.size(); ++i)
         file[i] = static_cast<char>(file[i] ^ (0x5A + 3 * (i - at)));
     writeFile(path, file);
-}
-
-std::string multiPageDocument(const std::string& folder)
-{
-    std::string path = folder + "/book.djvu";
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0)
-        return path;
-    const PageSize* sizes = kMultiPageSizes.data();
-    std::vector<std::string> pages = {
-        encodeBitonal(folder + "/p1.djvu", asymmetricBitmap(sizes[0].width, sizes[0].height), sizes[0].dpi),
-        encodeBitonal(folder + "/p2.djvu", textPageBitmap(sizes[1].width, sizes[1].height, 2), sizes[1].dpi),
-        encodeCompound(folder + "/p3.djvu", textPageBitmap(sizes[2].width, sizes[2].height, 3), sizes[2].dpi),
-        encodeColour(folder + "/p4.djvu", colourPicture(sizes[3].width, sizes[3].height), sizes[3].dpi),
-    };
-    return bundlePages(path, pages);
-}
-
-std::string singlePageDocument(const std::string& folder)
-{
-    const PageSize& size = kMultiPageSizes[0];
-    return encodeBitonal(folder + "/single.djvu", asymmetricBitmap(size.width, size.height), size.dpi);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
-// A bitonal page drawn by the tests; true is black.
+// A bitonal page drawn by the tests, top row first; true is black. One bit
+// a pixel, for the bitonal encoder and a compound page's mask; a Picture
+// holds colours.
 struct Bitmap {
     int width = 0;
     int height = 0;
@@ -11,6 +14,9 @@ struct Bitmap {
     Bitmap(int width, int height) : width(width), height(height), black(static_cast<size_t>(width) * height) {}
     void fill(int x, int y, int w, int h); // clipped to the page
     void clear(int x, int y);
+    bool at(int x, int y) const { return black[static_cast<size_t>(y) * width + x]; }
+    // As binary PBM (1 is black, eight pixels a byte), for cjb2.
+    std::string pbmBytes() const;
 };
 
 // No two of its corners look alike and fine detail sits off the centre, so a

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/picture.h"
+
 // A picture in the display's format: 16-bit pixels, red 0xF800, green 0x07E0,
-// blue 0x001F, rows top to bottom.
+// blue 0x001F, rows top to bottom. What a screen shows and a renderer's
+// window holds; a Picture keeps the 8-bit channels of a file.
 struct ScreenPicture {
     int width = 0;
     int height = 0;
@@ -23,6 +26,14 @@ struct ScreenPicture {
 
 // The 565 pixel nearest below 8-bit channels, as a blit to a 16-bit display makes it.
 uint16_t pixelFromRgb(uint8_t red, uint8_t green, uint8_t blue);
+// `picture` as a blit to a 16-bit display shows it (see pixelFromRgb).
+ScreenPicture screenPictureOf(const Picture& picture);
+// `screen` in 8-bit channels, each channel's bits repeated into the low ones
+// so that white stays white.
+Picture pictureOf(const ScreenPicture& screen);
+// How many 565 steps apart two pixels are in the channel where they are the
+// farthest apart.
+int stepsApart(uint16_t a, uint16_t b);
 
 // How far a screenshot is from the picture expected. Two renderers may round
 // a channel differently, so a pixel counts as off only when one of its

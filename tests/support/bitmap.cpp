@@ -1,4 +1,4 @@
-#include "tests/tools/bitmap.h"
+#include "tests/support/bitmap.h"
 
 #include <algorithm>
 
@@ -13,6 +13,20 @@ void Bitmap::clear(int x, int y)
 {
     if (x >= 0 && x < width && y >= 0 && y < height)
         black[static_cast<size_t>(y) * width + x] = false;
+}
+
+std::string Bitmap::pbmBytes() const
+{
+    std::string bytes = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 8) {
+            unsigned char packed = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                packed = static_cast<unsigned char>(packed << 1 | (x + bit < width && at(x + bit, y) ? 1 : 0));
+            bytes += static_cast<char>(packed);
+        }
+    }
+    return bytes;
 }
 
 Bitmap asymmetricBitmap(int width, int height)

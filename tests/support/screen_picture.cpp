@@ -1,4 +1,4 @@
-#include "tests/e2e/screen_picture.h"
+#include "tests/support/screen_picture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +37,31 @@ uint16_t pixelFromRgb(uint8_t red, uint8_t green, uint8_t blue)
     return static_cast<uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
 }
 
+ScreenPicture screenPictureOf(const Picture& picture)
+{
+    ScreenPicture screen(picture.width, picture.height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        screen.pixels[i] = pixelFromRgb(picture.pixels[i].red, picture.pixels[i].green, picture.pixels[i].blue);
+    return screen;
+}
+
+Picture pictureOf(const ScreenPicture& screen)
+{
+    Picture picture(screen.width, screen.height);
+    for (size_t i = 0; i < screen.pixels.size(); ++i) {
+        const int red = screen.pixels[i] >> 11, green = (screen.pixels[i] >> 5) & 0x3F, blue = screen.pixels[i] & 0x1F;
+        picture.pixels[i] = {static_cast<uint8_t>(red << 3 | red >> 2), static_cast<uint8_t>(green << 2 | green >> 4),
+                             static_cast<uint8_t>(blue << 3 | blue >> 2)};
+    }
+    return picture;
+}
+
+int stepsApart(uint16_t a, uint16_t b)
+{
+    return std::max({std::abs((a >> 11) - (b >> 11)), std::abs(((a >> 5) & 0x3F) - ((b >> 5) & 0x3F)),
+                     std::abs((a & 0x1F) - (b & 0x1F))});
+}
+
 bool PictureComparison::agrees() const
 {
     return sameSize && pixelsOff <= pixelCount / 1000;
@@ -66,9 +91,7 @@ PictureComparison comparePictures(const ScreenPicture& actual, const ScreenPictu
     for (int y = 0; y < actual.height; ++y) {
         for (int x = 0; x < actual.width; ++x) {
             uint16_t a = actual.at(x, y), e = expected.at(x, y);
-            int step = std::max({std::abs((a >> 11) - (e >> 11)),
-                                 std::abs(((a >> 5) & 0x3F) - ((e >> 5) & 0x3F)),
-                                 std::abs((a & 0x1F) - (e & 0x1F))});
+            int step = stepsApart(a, e);
             if (step <= 1)
                 continue;
             if (result.pixelsOff == 0) {

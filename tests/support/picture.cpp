@@ -1,47 +1,13 @@
-#include "picture.h"
-
-#include <SDL.h>
+#include "tests/support/picture.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
-std::optional<Picture> Picture::loadBmp(const std::string& path, std::string& error)
+Picture::Picture(int width, int height)
+    : width(width), height(height), pixels(static_cast<std::size_t>(width) * height, Rgb{0, 0, 0})
 {
-    SDL_Surface* surface = SDL_LoadBMP(path.c_str());
-    if (!surface) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
-    Picture picture;
-    picture.width = surface->w;
-    picture.height = surface->h;
-    picture.pixels.reserve(static_cast<std::size_t>(surface->w) * surface->h);
-    SDL_LockSurface(surface);
-    const int bytesPerPixel = surface->format->BytesPerPixel;
-    for (int y = 0; y < surface->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-        for (int x = 0; x < surface->w; ++x) {
-            const Uint8* p = row + x * bytesPerPixel;
-            Uint32 value = 0;
-            switch (bytesPerPixel) {
-            case 1: value = p[0]; break;
-            case 2: value = *reinterpret_cast<const Uint16*>(p); break;
-            case 3:
-                value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16
-                                                        : p[0] << 16 | p[1] << 8 | p[2];
-                break;
-            default: value = *reinterpret_cast<const Uint32*>(p); break;
-            }
-            Rgb rgb{};
-            SDL_GetRGB(value, surface->format, &rgb.red, &rgb.green, &rgb.blue);
-            picture.pixels.push_back(rgb);
-        }
-    }
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
-    return picture;
 }
 
 namespace {
@@ -73,7 +39,11 @@ std::optional<Picture> Picture::loadPnm(const std::string& path, std::string& er
         error = "cannot open " + path;
         return std::nullopt;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return fromPnm(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), error);
+}
+
+std::optional<Picture> Picture::fromPnm(const std::string& bytes, std::string& error)
+{
     if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '4' && bytes[1] != '6')) {
         error = "not a binary PBM or PPM";
         return std::nullopt;
@@ -109,6 +79,35 @@ std::optional<Picture> Picture::loadPnm(const std::string& path, std::string& er
                                           static_cast<std::uint8_t>(bytes[p + 1]),
                                           static_cast<std::uint8_t>(bytes[p + 2])});
             }
+        }
+    }
+    return picture;
+}
+
+std::string Picture::ppmBytes() const
+{
+    std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    bytes.reserve(bytes.size() + 3 * pixels.size());
+    for (const Rgb& pixel : pixels) {
+        bytes += static_cast<char>(pixel.red);
+        bytes += static_cast<char>(pixel.green);
+        bytes += static_cast<char>(pixel.blue);
+    }
+    return bytes;
+}
+
+Picture colourPicture(int width, int height)
+{
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool stripe = (x / 16 + y / 12) % 5 == 0;
+            picture.pixels.push_back({static_cast<std::uint8_t>(x * 255 / width),
+                                      static_cast<std::uint8_t>(stripe ? 20 : y * 255 / height),
+                                      static_cast<std::uint8_t>((x ^ y) & 0xFF)});
         }
     }
     return picture;
