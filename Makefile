@@ -94,7 +94,7 @@ test-fuzz: deps
 	@cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@bench/run $(BUILD)
+	@$(BUILD)/bench/bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(GP2X_BUILD) $(GP2X_TESTS_BUILD)

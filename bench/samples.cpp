@@ -1,6 +1,5 @@
 #include "bench/samples.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,16 +13,6 @@ double Samples::median() const
     return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-double Samples::min() const
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-double Samples::max() const
-{
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
 std::string numberText(double value, int decimals)
 {
     char text[64];
@@ -35,19 +24,13 @@ namespace {
 // Three significant figures or so, never more than two places.
 int placesFor(double value)
 {
-    double size = std::fabs(value);
-    if (size >= 100)
-        return 0;
-    if (size >= 10)
-        return 1;
-    return 2;
+    return std::fabs(value) >= 100 ? 0 : std::fabs(value) >= 10 ? 1 : 2;
 }
 } // namespace
 
 std::string medianText(const Samples& samples)
 {
-    double median = samples.median();
-    return numberText(median, placesFor(median));
+    return numberText(samples.median(), placesFor(samples.median()));
 }
 
 std::string rangeText(const Samples& samples)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,16 +10,13 @@ struct Samples {
     std::vector<double> values;
 
     void add(double value) { values.push_back(value); }
-    bool empty() const { return values.empty(); }
     double median() const;
-    double min() const;
-    double max() const;
+    double min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };
 
 // Plain decimal text with `decimals` places, the way the table prints figures.
 std::string numberText(double value, int decimals);
-
-// "12.3" and "11.9-13.0" for samples of milliseconds (or any unit), with
-// fewer places for larger values so the columns stay narrow.
+// "12.3" and "11.9-13.0": fewer places for larger values, so the columns stay narrow.
 std::string medianText(const Samples& samples);
 std::string rangeText(const Samples& samples);

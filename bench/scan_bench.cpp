@@ -1,44 +1,27 @@
 // Scan cost against document size: structure dumps of many sizes, written
 // here in the shape DjVuLibre's djvudump gives a bundled document (a shared
-// dictionary, then five lines a page), are read by the viewer's own
-// Document construction, the way a later start reads a reused dump. Each
-// measurement runs in a fresh child process, so its memory figures start
-// from the same place.
-//
-//     scan_bench REPEAT PAGES...
-//
-// Run in a scratch directory: the dumps and the log are written there.
-// Prints table rows.
+// dictionary, then five lines a page), are read by the viewer's own Document
+// construction, the way a later start reads a reused dump. Each measurement
+// runs in a fresh process (this program in its scan mode), so its memory
+// figures start from the same place.
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <malloc.h>
-#include <string>
+#include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 #include "app/app_context.h"
-#include "bench/child_run.h"
-#include "bench/samples.h"
-#include "bench/table_row.h"
+#include "bench/bench.h"
 #include "document/document.h"
 
 namespace {
 
 constexpr double kTargetMilliseconds = 1000;
 constexpr int kTargetPages = 100000;
-// Per page, the largest size may cost this much more than the middle one
-// and still count as growing linearly.
+// Per page, the largest size may cost this much more than the next smaller
+// one and still count as growing linearly.
 constexpr double kLinearSlack = 1.5;
-
-[[noreturn]] void fail(const std::string& message)
-{
-    fprintf(stderr, "scan_bench: %s\n", message.c_str());
-    exit(1);
-}
 
 std::string documentName(int pages)
 {
@@ -48,41 +31,21 @@ std::string documentName(int pages)
 // Page sizes vary a little, as in a real book with a few landscape pages.
 void writeDocumentAndDump(int pages)
 {
-    std::string name = documentName(pages);
-    FILE* document = fopen(name.c_str(), "w");
-    FILE* dump = fopen((name + ".dump").c_str(), "w");
-    if (document == nullptr || dump == nullptr)
-        fail("cannot write " + name);
-    fputs("AT&TFORM", document);
-    fclose(document);
-
-    fprintf(dump, "  FORM:DJVM [%d] \n", 7000 * pages);
-    fprintf(dump, "    DIRM [%d]        Document directory (bundled, %d files %d pages)\n",
-            9 * pages, pages + 1, pages);
-    fputs("    NAVM [2118] \n", dump);
-    fputs("    FORM:DJVI [8547] {dict0020.iff} [I]\n", dump);
-    fputs("      Djbz [8535]       JB2 shared dictionary\n", dump);
+    writeFile(documentName(pages), "AT&TFORM");
+    std::ofstream dump(documentName(pages) + ".dump");
+    dump << "  FORM:DJVM [" << 7000 * pages << "] \n    DIRM [" << 9 * pages
+         << "]        Document directory (bundled, " << pages + 1 << " files " << pages << " pages)\n"
+         << "    NAVM [2118] \n    FORM:DJVI [8547] {dict0020.iff} [I]\n      Djbz [8535]       JB2 shared dictionary\n";
     for (int page = 1; page <= pages; ++page) {
         bool landscape = page % 25 == 0;
-        fprintf(dump, "    FORM:DJVU [%d] {p%04d.djvu} [P%d]\n", 6000 + page % 997, page, page);
-        fprintf(dump, "      INFO [10]         DjVu %dx%d, v21, 300 dpi, gamma=2.2\n",
-                landscape ? 3300 : 2550, landscape ? 2550 : 3300);
-        fputs("      INCL [12]         Indirection chunk --> {dict0020.iff}\n", dump);
-        fprintf(dump, "      Sjbz [%d]       JB2 bilevel data\n", 3000 + page % 991);
-        fprintf(dump, "      TXTz [%d]       Hidden text (text, etc.)\n", 2000 + page % 983);
+        char name[16];
+        snprintf(name, sizeof name, "p%04d", page);
+        dump << "    FORM:DJVU [" << 6000 + page % 997 << "] {" << name << ".djvu} [P" << page << "]\n"
+             << "      INFO [10]         DjVu " << (landscape ? 3300 : 2550) << "x" << (landscape ? 2550 : 3300)
+             << ", v21, 300 dpi, gamma=2.2\n      INCL [12]         Indirection chunk --> {dict0020.iff}\n"
+             << "      Sjbz [" << 3000 + page % 991 << "]       JB2 bilevel data\n      TXTz [" << 2000 + page % 983
+             << "]       Hidden text (text, etc.)\n";
     }
-    fclose(dump);
-}
-
-long fileBytes(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return 0;
-    fseek(file, 0, SEEK_END);
-    long size = ftell(file);
-    fclose(file);
-    return size;
 }
 
 long peakKilobytes()
@@ -93,65 +56,10 @@ long peakKilobytes()
 }
 
 // Everything malloc has handed out, the large blocks it maps by themselves too.
-size_t heapInUse()
+double heapInUse()
 {
     struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-struct ScanResult {
-    double milliseconds;
-    double heapBytes;      // held by the document after its construction
-    double peakKilobytes;  // growth of the process's peak resident memory
-    int pageCount;
-};
-
-// In the child: the context, as main makes it, then the document alone.
-ScanResult scanInChild(int pages)
-{
-    auto* app = new AppContext;
-    app->init();
-    g_app = app;
-    std::string name = documentName(pages);
-    long peakBefore = peakKilobytes();
-    size_t heapBefore = heapInUse();
-    int64_t start = monotonicNanoseconds();
-    g_document = new Document(name.c_str());
-    ScanResult result;
-    result.milliseconds = (monotonicNanoseconds() - start) / 1e6;
-    result.heapBytes = static_cast<double>(heapInUse() - heapBefore);
-    result.peakKilobytes = static_cast<double>(peakKilobytes() - peakBefore);
-    result.pageCount = g_document->pageCount();
-    return result;
-}
-
-ScanResult measureOnce(int pages)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        fail("no pipe");
-    fflush(stdout);
-    pid_t child = fork();
-    if (child < 0)
-        fail("no fork");
-    if (child == 0) {
-        close(channel[0]);
-        ScanResult result = scanInChild(pages);
-        ssize_t written = write(channel[1], &result, sizeof result);
-        _exit(written == sizeof result ? 0 : 1);
-    }
-    close(channel[1]);
-    ScanResult result = {};
-    ssize_t got = read(channel[0], &result, sizeof result);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got != sizeof result || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail("the scan of " + std::to_string(pages) + " pages failed; see log.txt");
-    if (result.pageCount != pages)
-        fail("the scan found " + std::to_string(result.pageCount) + " pages, not " +
-             std::to_string(pages));
-    return result;
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 std::string pagesText(int pages)
@@ -173,31 +81,46 @@ std::string sizeText(double bytes)
 
 struct Scanned {
     int pages;
-    Samples time;
-    Samples heap; // KiB
-    Samples peak; // KiB
+    Samples time, heap, peak; // ms, KiB, KiB
 };
 
 } // namespace
 
-int main(int argc, char** argv)
+// In the fresh process: the context, as main makes it, then the document
+// alone: its time, the heap it holds, the growth of the peak and its pages.
+int scanOnce(int pages)
 {
-    if (argc < 3) {
-        fprintf(stderr, "usage: scan_bench REPEAT PAGES...\n");
-        return 2;
-    }
-    int repeat = std::max(1, atoi(argv[1]));
+    auto* app = new AppContext;
+    app->init();
+    g_app = app;
+    std::string name = documentName(pages);
+    long peakBefore = peakKilobytes();
+    double heapBefore = heapInUse();
+    double start = monotonicSeconds();
+    g_document = new Document(name.c_str());
+    double milliseconds = millisecondsSince(start);
+    printf("%f %f %ld %d\n", milliseconds, heapInUse() - heapBefore, peakKilobytes() - peakBefore,
+           g_document->pageCount());
+    return 0;
+}
+
+void scanRows(Bench& bench, const std::vector<int>& pageCounts)
+{
     std::vector<Scanned> sizes;
-    for (int i = 2; i < argc; ++i) {
-        Scanned scanned;
-        scanned.pages = atoi(argv[i]);
-        writeDocumentAndDump(scanned.pages);
-        measureOnce(scanned.pages); // reads the dump into the page cache
-        for (int round = 0; round < repeat; ++round) {
-            ScanResult result = measureOnce(scanned.pages);
-            scanned.time.add(result.milliseconds);
-            scanned.heap.add(result.heapBytes / 1024);
-            scanned.peak.add(result.peakKilobytes);
+    for (int pages : pageCounts) {
+        Scanned scanned{pages, {}, {}, {}};
+        writeDocumentAndDump(pages);
+        for (int round = 0; round <= bench.repeat; ++round) { // the first reads the dump into the page cache
+            double time = 0, heap = 0, peak = 0;
+            int found = 0;
+            std::string line = bench.run({bench.self, "scan", std::to_string(pages)}).output;
+            if (sscanf(line.c_str(), "%lf %lf %lf %d", &time, &heap, &peak, &found) != 4 || found != pages)
+                fail("the scan of " + std::to_string(pages) + " pages found " + std::to_string(found));
+            if (round == 0)
+                continue;
+            scanned.time.add(time);
+            scanned.heap.add(heap / 1024);
+            scanned.peak.add(peak);
         }
         sizes.push_back(scanned);
     }
@@ -205,55 +128,35 @@ int main(int argc, char** argv)
     // Linear growth: the largest dump costs per page what the next smaller
     // one does (the smallest is all fixed cost). Judged on the fastest runs:
     // a busy machine moves the medians of a 25 MiB read by more than that.
+    const std::string figure = "Scan cost of a reused dump (the document's construction, in-process)";
     for (size_t i = 0; i < sizes.size(); ++i) {
         const Scanned& scanned = sizes[i];
-        double timePerPage = scanned.time.median() * 1000 / scanned.pages;
-        double heapPerPage = scanned.heap.median() * 1024 / scanned.pages;
-        std::string dumpSize = sizeText(static_cast<double>(
-            fileBytes(documentName(scanned.pages) + ".dump")));
         bool largest = i + 1 == sizes.size() && i > 0;
         const Scanned& smaller = largest ? sizes[i - 1] : scanned;
-        double smallerHeapPerPage = smaller.heap.median() * 1024 / smaller.pages;
-
-        TableRow time;
-        time.figure = "Scan cost of a reused dump (the document's construction, in-process)";
-        time.caseName = pagesText(scanned.pages) + " pages (" + dumpSize + " dump): time, ms";
-        time.value = medianText(scanned.time);
-        time.valueRange = rangeText(scanned.time);
-        time.ratio = numberText(timePerPage, 2) + " us/page";
+        double heapPerPage = scanned.heap.median() * 1024 / scanned.pages;
+        std::string dumpSize = sizeText(static_cast<double>(std::filesystem::file_size(documentName(scanned.pages) + ".dump")));
+        TableRow time = {figure, pagesText(scanned.pages) + " pages (" + dumpSize + " dump): time, ms",
+                         medianText(scanned.time), rangeText(scanned.time), "", "",
+                         numberText(scanned.time.median() * 1000 / scanned.pages, 2) + " us/page", "", ""};
+        TableRow memory = {figure, pagesText(scanned.pages) + " pages: memory, KiB (heap held | peak RSS growth)",
+                           medianText(scanned.heap), rangeText(scanned.heap), medianText(scanned.peak),
+                           rangeText(scanned.peak), numberText(heapPerPage, 1) + " B/page", "", ""};
         if (largest) {
             double growth = (scanned.time.min() / scanned.pages) / (smaller.time.min() / smaller.pages);
-            bool fast = scanned.pages < kTargetPages ||
-                        scanned.time.median() < kTargetMilliseconds;
+            bool fast = scanned.pages < kTargetPages || scanned.time.median() < kTargetMilliseconds;
             time.target = "linear (fastest)";
             if (scanned.pages >= kTargetPages)
                 time.target += ", < " + numberText(kTargetMilliseconds, 0) + " ms";
-            std::string shortfall;
-            if (growth > kLinearSlack)
-                shortfall = "x" + numberText(growth, 2) + " per page";
+            std::string shortfall = growth > kLinearSlack ? "x" + numberText(growth, 2) + " per page" : "";
             if (!fast)
                 shortfall += (shortfall.empty() ? "" : ", ") +
                              numberText(scanned.time.median() - kTargetMilliseconds, 0) + " ms";
             time.verdict = verdictText(shortfall.empty(), shortfall);
-        }
-        time.print();
-
-        TableRow memory;
-        memory.figure = time.figure;
-        memory.caseName =
-            pagesText(scanned.pages) + " pages: memory, KiB (heap held | peak RSS growth)";
-        memory.value = medianText(scanned.heap);
-        memory.valueRange = rangeText(scanned.heap);
-        memory.beside = medianText(scanned.peak);
-        memory.besideRange = rangeText(scanned.peak);
-        memory.ratio = numberText(heapPerPage, 1) + " B/page";
-        if (largest) {
-            double growth = heapPerPage / smallerHeapPerPage;
+            double heapGrowth = heapPerPage / (smaller.heap.median() * 1024 / smaller.pages);
             memory.target = "linear";
-            memory.verdict =
-                verdictText(growth <= kLinearSlack, "x" + numberText(growth, 2) + " per page");
+            memory.verdict = verdictText(heapGrowth <= kLinearSlack, "x" + numberText(heapGrowth, 2) + " per page");
         }
-        memory.print();
+        bench.rows.push_back(time);
+        bench.rows.push_back(memory);
     }
-    return 0;
 }

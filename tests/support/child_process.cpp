@@ -8,6 +8,7 @@
 #include <linux/capability.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -131,12 +132,14 @@ bool ChildProcess::running()
     if (pid <= 0)
         return false;
     int status = 0;
-    pid_t done = waitpid(pid, &status, WNOHANG);
+    rusage usage = {};
+    pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == 0)
         return true;
     if (done == pid) {
         exited = WIFEXITED(status);
         exitStatus = exited ? WEXITSTATUS(status) : -1;
+        peakKilobytes = usage.ru_maxrss;
     }
     pid = -1;
     return false;

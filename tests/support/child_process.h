@@ -16,6 +16,7 @@ struct ChildProcess {
     pid_t pid = -1;
     bool exited = false; // ended by exit, not by a signal
     int exitStatus = -1;
+    long peakKilobytes = 0; // its peak resident memory, once reaped
 
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;

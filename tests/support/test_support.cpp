@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -165,6 +166,7 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
     int errors[2] = {-1, -1};
     if (pipe2(output, O_CLOEXEC) != 0 || (options.separateErrors && pipe2(errors, O_CLOEXEC) != 0))
         throw std::runtime_error("pipe failed");
+    double started = monotonicSeconds();
     ChildProcess child;
     if (!child.spawn(argv, directory, options.environment, output[1],
                      options.separateErrors ? errors[1] : output[1], -1, options.unprivileged))
@@ -172,6 +174,13 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
     close(output[1]);
     if (options.separateErrors)
         close(errors[1]);
+    // Wakes the waits below as soon as the child ends, where the kernel has
+    // process descriptors; elsewhere they wake every 2 ms.
+#ifdef SYS_pidfd_open
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
+#else
+    int ended = -1;
+#endif
     int streams[2] = {output[0], errors[0]};
     for (int stream : streams) {
         if (stream >= 0)
@@ -200,8 +209,11 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
     bool reaped = false;
     for (;;) {
         bool open = readStreams();
-        if (!reaped && !child.running())
+        if (!reaped && !child.running()) {
             reaped = true;
+            result.seconds = monotonicSeconds() - started;
+            result.peakKilobytes = child.peakKilobytes;
+        }
         if (reaped && (!options.readToEnd || !open))
             break;
         if (!reaped && !asked && options.stopWhen && options.stopWhen()) {
@@ -220,13 +232,14 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
                 child.signal(SIGKILL);
             }
         }
-        if (open) {
-            pollfd waiting[2] = {{streams[0], POLLIN, 0}, {streams[1], POLLIN, 0}};
-            poll(waiting, 2, 2);
-        } else {
+        pollfd waiting[3] = {{streams[0], POLLIN, 0}, {streams[1], POLLIN, 0}, {reaped ? -1 : ended, POLLIN, 0}};
+        if (open || (ended >= 0 && !reaped))
+            poll(waiting, 3, 2);
+        else
             usleep(2000);
-        }
     }
+    if (ended >= 0)
+        close(ended);
     readStreams();
     for (int stream : streams) {
         if (stream >= 0)

@@ -33,6 +33,10 @@ struct ProcessResult {
     bool timedOut = false;
     std::string output; // standard output, and standard error unless kept apart
     std::string errors; // standard error, when kept apart
+    double seconds = 0;      // from just before the start until the child was reaped
+    // The child's peak resident memory; it counts what the child held of
+    // this process between the fork and its exec as well.
+    long peakKilobytes = 0;
 };
 
 // How runProgram runs a child. Its standard input is always empty.

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/samples.h"
+#include "bench/table_row.h"
+#include "document/render_request.h"
+#include "tests/support/test_support.h"
+
+// One run of the benchmark, in its working directory (the current one, laid
+// out like the stage): how often each timing repeats, the rows measured so
+// far, and the ways it runs programs and reads documents. Every child runs
+// through the test support's process runner, which also gives its elapsed
+// time and peak memory.
+struct Bench {
+    int repeat = 15;
+    std::string self; // this program, for the modes that need a fresh process
+    std::vector<TableRow> rows;
+
+    // Runs `argv` (argv[0] looked up in PATH) to its end; anything but exit
+    // status 0 stops the benchmark with the child's complaints.
+    ProcessResult run(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::string>& environment = {}) const;
+    // This program in another mode; the rows it prints join `rows`.
+    void runMode(const std::vector<std::string>& arguments);
+
+    // `ours` and `theirs` in turn, after three rounds that warm the caches,
+    // so a busy moment of the machine falls on both.
+    struct Paired {
+        Samples ours, theirs;         // ms
+        Samples oursPeak, theirsPeak; // KiB
+    };
+    Paired paired(const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
+                  const std::map<std::string, std::string>& environment) const;
+
+    // Instructions of every command (callgrind, all threads), counted side by
+    // side, each command once; then instructions() has them.
+    void countInstructions(const std::vector<std::vector<std::string>>& commands,
+                           const std::map<std::string, std::string>& environment);
+    double instructions(const std::vector<std::string>& command) const;
+    std::map<std::vector<std::string>, double> counted;
+
+    // Page sizes (width, height) by the viewer's own structure tool.
+    const std::vector<std::pair<int, int>>& pageSizes(const std::string& document);
+    std::map<std::string, std::vector<std::pair<int, int>>> sizes;
+    // The window the viewer shows `down` rows from the top of a page and
+    // `across` from its left edge; the offsets of the one in the middle of
+    // the page, and that window.
+    RenderRequest window(const std::string& document, int page, int subsample, int across, int down);
+    std::pair<int, int> middle(const std::string& document, int page, int subsample);
+    RenderRequest middleWindow(const std::string& document, int page, int subsample);
+};
+
+// Each page's data (its FORM:DJVU chunk, by DjVuLibre's djvudump), by page.
+std::vector<long> pageData(const Bench& bench, const std::string& document);
+// The page with the most data that has a page after it (for a page turn),
+// and the page whose data is the median of all pages.
+int densestPage(const Bench& bench, const std::string& document);
+int textPage(const Bench& bench, const std::string& document);
+
+// The renderer on `request` (the viewer's protocol) and DjVuLibre's ddjvu on
+// the same window, PPM to its standard output.
+std::vector<std::string> rendererCommand(const RenderRequest& request,
+                                         const std::string& program = kRendererProgram);
+std::vector<std::string> ddjvuCommand(const RenderRequest& request);
+
+// One run of `command` the way the viewer runs the renderer: through the
+// shell with popen, `bytes` read with one fread, then pclose, which waits
+// for it to end. Stops the benchmark when it fails or falls short.
+double popenMilliseconds(const std::string& command, size_t bytes);
+// The resident decoders whose locks lie in `folder`, and their end.
+std::vector<int> decoderPids(const std::string& folder);
+void endDecoders(const std::string& folder);
+// A monotonic clock's milliseconds since `start` (from monotonicSeconds).
+double millisecondsSince(double start);
+[[noreturn]] void fail(const std::string& why);
+void pause(int milliseconds);
+
+// The parts of the benchmark, each adding its rows (bench_main.cpp and a
+// source file each).
+void redrawRows(Bench& bench, const std::string& label, const std::string& document, int page,
+                const std::string& tiny);
+void residentRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
+                  int textPage, const std::vector<std::string>& armCounting);
+void startupRows(Bench& bench, const std::string& viewer, const std::string& probe, const std::string& few,
+                 const std::string& many, const std::string& largest, int largestPage, const std::string& tiny);
+void scanRows(Bench& bench, const std::vector<int>& pageCounts);
+// The modes that run in a fresh process: one scan, printed as a line.
+int scanOnce(int pages);
+// A measurement by itself, of the device build's tools under the emulator.
+int deviceAheadWait(Bench& bench, const std::string& tools, const std::string& document, const std::string& lags);

@@ -1,0 +1,254 @@
+// `make bench`: every benchmark, measured in one run on the built stage and
+// printed as one table with a closing note on the targets; progress goes to
+// standard error.
+//
+//     bench                            everything
+//     bench redraw LABEL DOCUMENT PAGE TINY | bench scan PAGES
+//                                      the parts that need a process of their own
+//     bench device-ahead-wait [TOOLS]  by itself (resident_bench.cpp); TOOLS by
+//                                      default build-gp2x-tests/device-stage/.tools
+//
+//     DOCS      the real documents (default: ../shared/docs beside the
+//               repository): djvu3spec.djvu (300 dpi), djvulibre-book-en.djvu
+//               (400 dpi), lizard2002.djvu (2 pages); every .djvu there
+//               competes for the largest page. Without them only the scan
+//               rows are measured.
+//     REPEAT    timed runs behind each median (default 15)
+//     ARM_BUILD the ARM build whose renderer is counted under qemu-arm
+//               (default: build-arm, as make test-arm leaves it)
+//     INSNCOUNT the instruction-counting qemu plugin's source folder
+//               (default: ../shared/tools/arm-insn-count beside the repository)
+//     LAGS      device-ahead-wait's lags between requests, in seconds
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <malloc.h>
+#include <thread>
+
+#include "bench/bench.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRepository = BENCH_SOURCE_DIR;
+const std::map<std::string, std::string> kDecoderOff = {{"DJVU320_DECODER", "off"}};
+constexpr double kTimeTarget = 0.35, kDumpTimeTarget = 1.10, kInstructionTarget = 0.30;
+
+std::string setting(const char* name, const std::string& otherwise)
+{
+    const char* value = getenv(name);
+    return fs::absolute(value != nullptr && *value != '\0' ? value : otherwise).lexically_normal();
+}
+
+void say(const std::string& what)
+{
+    fprintf(stderr, "bench: %s\n", what.c_str());
+}
+
+// The renderer (decoding by itself) or the structure tool, beside DjVuLibre's own.
+struct ToolCase {
+    std::string label;
+    std::vector<std::string> ours, theirs;
+    bool renderer = true;
+};
+
+// The window in the middle of `page` at s1 and s12 (the instruction rows),
+// or at s1, s2, s4 and s12 (the tools' rows).
+std::vector<ToolCase> middleCases(Bench& bench, const std::string& document, int page,
+                                  const std::vector<int>& subsamples, const std::string& label)
+{
+    std::vector<ToolCase> cases;
+    for (int subsample : subsamples) {
+        RenderRequest middle = bench.middleWindow(document, page, subsample);
+        cases.push_back({label + std::to_string(subsample), rendererCommand(middle), ddjvuCommand(middle)});
+    }
+    return cases;
+}
+
+std::string verdict(double ratio, double target, bool strictly = false)
+{
+    return verdictText(strictly ? ratio < target : ratio <= target, numberText(std::abs(ratio - target), 2));
+}
+
+void toolRows(Bench& bench, const ToolCase& tool)
+{
+    Bench::Paired runs = bench.paired(tool.ours, tool.theirs, kDecoderOff);
+    double timeTarget = tool.renderer ? kTimeTarget : kDumpTimeTarget;
+    double peak = runs.oursPeak.median() / runs.theirsPeak.median();
+    double ours = bench.instructions(tool.ours), theirs = bench.instructions(tool.theirs);
+    bench.rows.push_back(comparedRow("Tools: whole-process time, ms (ours | DjVuLibre's, paired runs)", tool.label,
+                                     runs.ours, runs.theirs, 2, timeTarget, numberText(timeTarget, 2)));
+    bench.rows.push_back({"Tools: peak memory, kB (ours | DjVuLibre's)", tool.label, numberText(runs.oursPeak.median(), 0),
+                          "", numberText(runs.theirsPeak.median(), 0), "", numberText(peak, 2),
+                          tool.renderer ? "< 1" : "", tool.renderer ? verdict(peak, 1, true) : ""});
+    bench.rows.push_back({"Tools: instructions, millions (ours | DjVuLibre's, callgrind)", tool.label,
+                          numberText(ours / 1e6, 1), "", numberText(theirs / 1e6, 1), "", numberText(ours / theirs, 2),
+                          tool.renderer ? "<= " + numberText(kInstructionTarget, 2) : "",
+                          tool.renderer ? verdict(ours / theirs, kInstructionTarget) : ""});
+}
+
+// The ARM build's tools, the sysroot and the instruction counter, when all are there.
+std::vector<std::string> armCounting(const Bench& bench)
+{
+    std::string arm = setting("ARM_BUILD", kRepository + "/build-arm");
+    std::string counter = setting("INSNCOUNT", kRepository + "/../shared/tools/arm-insn-count");
+    std::string plugin = std::string(BENCH_BUILD_DIR) + "/libinsncount.so";
+    if (!fs::exists(arm + "/stage/.tools/ddjvu") || !fs::is_directory(arm + "/sysroot") ||
+        !fs::exists(counter + "/insncount.c") || programPath("qemu-arm").empty()) {
+        say("no ARM build in " + arm + " (make test-arm) or no instruction counter in " + counter +
+            ": ARM counts left out");
+        return {};
+    }
+    bench.run({"gcc", "-O2", "-shared", "-fPIC", "-o", plugin, counter + "/insncount.c"});
+    return {"qemu-arm", arm + "/sysroot", plugin, arm + "/stage/.tools"};
+}
+
+void measureAll(Bench& bench, const std::string& docs, const std::vector<std::string>& arm)
+{
+    const std::string few = "lizard2002.djvu", book300 = "djvu3spec.djvu", book400 = "djvulibre-book-en.djvu";
+    // The largest page of all the documents there are, each linked in, so
+    // that its dump and reading position land here.
+    std::string largest;
+    int largestPage = 0;
+    long largestPixels = 0;
+    for (const auto& entry : fs::directory_iterator(docs))
+        if (entry.path().extension() == ".djvu") {
+            fs::create_symlink(entry.path(), entry.path().filename());
+            const auto& sizes = bench.pageSizes(entry.path().filename());
+            for (size_t page = 0; page < sizes.size(); ++page)
+                if (long{sizes[page].first} * sizes[page].second > largestPixels) {
+                    largestPixels = long{sizes[page].first} * sizes[page].second;
+                    std::tie(largest, largestPage) = std::pair{entry.path().filename(), static_cast<int>(page) + 1};
+                }
+        }
+    int page300 = densestPage(bench, book300), page400 = densestPage(bench, book400);
+    printf("Medians of %d runs, min-max beside. 300 dpi: %s page %d; 400 dpi: %s page %d (each its page with the "
+           "most data); largest page: %s page %d.\n",
+           bench.repeat, book300.c_str(), page300, book400.c_str(), page400, largest.c_str(), largestPage);
+    fflush(stdout);
+
+    say("instruction counts (callgrind)");
+    std::vector<ToolCase> counted = middleCases(bench, book300, page300, {1, 12}, "300 dpi, page " + std::to_string(page300) + ", s");
+    for (const ToolCase& tool : middleCases(bench, book400, page400, {1, 12}, "400 dpi, page " + std::to_string(page400) + ", s"))
+        counted.push_back(tool);
+    std::vector<ToolCase> tools = middleCases(bench, book300, 1, {1, 2, 4, 12}, "ddjvu djvu3spec p1 300 dpi S=");
+    for (const ToolCase& tool : middleCases(bench, book400, 1, {1, 2, 4, 12}, "ddjvu djvulibre-book-en p1 400 dpi S="))
+        tools.push_back(tool);
+    tools.push_back({"djvudump " + book300, {".tools/djvudump", book300}, {"djvudump", book300}, false});
+    std::vector<std::vector<std::string>> commands;
+    for (const auto& group : {counted, tools})
+        for (const ToolCase& tool : group)
+            commands.insert(commands.end(), {tool.ours, tool.theirs});
+    bench.countInstructions(commands, kDecoderOff);
+    for (const ToolCase& tool : counted) {
+        double ours = bench.instructions(tool.ours), theirs = bench.instructions(tool.theirs);
+        bench.rows.push_back({"Instructions, millions (one renderer run | ddjvu -format=ppm, same window)",
+                              tool.label + ", window in the middle", numberText(ours / 1e6, 1), "",
+                              numberText(theirs / 1e6, 1), "", numberText(ours / theirs, 2), "", ""});
+    }
+
+    for (auto [label, document, page] : {std::tuple{"300 dpi", book300, page300}, std::tuple{"400 dpi", book400, page400}}) {
+        say(std::string("redraw latency and where it goes, ") + label);
+        bench.runMode({"redraw", label, document, std::to_string(page), "tiny.djvu"});
+    }
+    say("the renderer with its resident decoder");
+    residentRows(bench, "300 dpi", book300, page300, textPage(bench, book300), arm);
+    say("start-up and peak memory");
+    startupRows(bench, stageDir() + "/djvu320", BENCH_PROBE, few, book300, largest, largestPage, "tiny.djvu");
+    say("scan cost");
+    scanRows(bench, {10, 1000, 100000});
+    say("the tools against DjVuLibre's");
+    for (const ToolCase& tool : tools)
+        toolRows(bench, tool);
+}
+
+int measure(Bench& bench)
+{
+    const std::string docs = setting("DOCS", kRepository + "/../shared/docs");
+    for (const std::string& file : {stageDir() + "/djvu320", stageDir() + "/.tools/ddjvu", std::string(BENCH_PROBE)})
+        if (!fs::exists(file))
+            fail("missing " + file + ": run make first");
+    for (const char* tool : {"ddjvu", "djvudump", "cjb2", "valgrind"})
+        if (programPath(tool).empty())
+            fail(std::string("no ") + tool + ": scripts/install-deps installs it");
+    bool haveDocs = true;
+    for (const char* name : {"djvu3spec.djvu", "djvulibre-book-en.djvu", "lizard2002.djvu"})
+        haveDocs = haveDocs && fs::exists(docs + "/" + name);
+    std::vector<std::string> arm = haveDocs ? armCounting(bench) : std::vector<std::string>{};
+
+    // The working directory a user's stage gives the viewer, and a page of
+    // 40 x 30 pixels, a frame around white: what the renderer costs when there
+    // is next to nothing to decode.
+    static ScratchDir work;
+    layOutStage(work);
+    fs::current_path(work.path);
+    std::string bitmap = "P1\n40 30\n";
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            bitmap += std::string(x == 0 || y == 0 || x == 39 || y == 29 ? "1" : "0") + (x == 39 ? "\n" : " ");
+    writeFile("tiny.pbm", bitmap);
+    bench.run({"cjb2", "tiny.pbm", "tiny.djvu"});
+
+    char date[64];
+    time_t now = time(nullptr);
+    strftime(date, sizeof date, "%Y-%m-%d %H:%M", localtime(&now));
+    std::string cpu;
+    for (const std::string& line : splitLines(readFile("/proc/cpuinfo")))
+        if (cpu.empty() && line.rfind("model name", 0) == 0)
+            cpu = ":" + line.substr(line.find(':') + 1);
+    printf("djvu320 benchmarks, %s, %u cores%s\n", date, std::thread::hardware_concurrency(), haveDocs ? cpu.c_str() : "");
+    if (haveDocs) {
+        measureAll(bench, docs, arm);
+    } else {
+        printf("NO DOCUMENTS: %s lacks djvu3spec.djvu, djvulibre-book-en.djvu or lizard2002.djvu.\n"
+               "Only the scan rows are measured; set DOCS to a folder that holds them for the rest.\n", docs.c_str());
+        say("scan cost");
+        scanRows(bench, {10, 1000, 100000});
+    }
+    printTable(bench.rows);
+    if (!haveDocs)
+        printf("Not measured, for want of the documents: redraw latency, where a redraw goes, start-up, memory, "
+               "instructions and the tools' own rows.\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // One heap for every thread, so what the instruction counts' threads
+    // held goes back with the rest before each child (see Bench::run).
+    mallopt(M_ARENA_MAX, 1);
+    static Bench bench;
+    bench.repeat = std::max(1, atoi(getenv("REPEAT") != nullptr ? getenv("REPEAT") : "15"));
+    bench.self = fs::canonical("/proc/self/exe");
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 5 && arguments[0] == "redraw") {
+        redrawRows(bench, arguments[1], arguments[2], atoi(arguments[3].c_str()), arguments[4]);
+        for (const TableRow& row : bench.rows)
+            printf("%s\n", row.line().c_str());
+        return 0;
+    }
+    if (arguments.size() == 2 && arguments[0] == "scan")
+        return scanOnce(atoi(arguments[1].c_str()));
+    if (!arguments.empty() && arguments.size() <= 2 && arguments[0] == "device-ahead-wait") {
+        std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/lizard2003-navm.djvu";
+        std::string tools = fs::absolute(arguments.size() == 2 ? arguments[1]
+                                                              : kRepository + "/build-gp2x-tests/device-stage/.tools");
+        static ScratchDir work;
+        std::error_code failed;
+        if (!fs::copy_file(document, work / "lizard2003-navm.djvu", failed))
+            fail("no " + document);
+        fs::current_path(work.path);
+        return deviceAheadWait(bench, tools, "lizard2003-navm.djvu",
+                               getenv("LAGS") != nullptr ? getenv("LAGS") : "0.25 0.26 0.27 0.28 0.29 0.30 0.31");
+    }
+    if (!arguments.empty()) {
+        fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS]]\n");
+        return 2;
+    }
+    return measure(bench);
+}
