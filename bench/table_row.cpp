@@ -63,9 +63,10 @@ TableRow comparedRow(const std::string& figure, const std::string& caseName, con
                      const Samples& theirs, int places, double target, const std::string& targetText)
 {
     double ratio = ours.median() / theirs.median(), shortfall = ratio - target;
+    // A miss finer than the ratio's places still shows a digit of its own.
     return {figure, caseName, medianText(ours), rangeText(ours), medianText(theirs), rangeText(theirs),
             numberText(ratio, places), target > 0 ? "<= " + targetText : "",
-            target > 0 ? verdictText(ratio <= target, numberText(shortfall, shortfall < 0.01 ? 3 : places)) : ""};
+            target > 0 ? verdictText(ratio <= target, numberText(shortfall, shortfall < 0.001 ? 4 : shortfall < 0.01 ? 3 : places)) : ""};
 }
 
 void printTable(const std::vector<TableRow>& rows)
