@@ -46,19 +46,18 @@ void Document::scanStructure()
 {
     bool madeDump = false;
     if (!isRegularFile(dumpPath)) {
-        std::string quotedPath = quoteForShell(path);
-        std::string quotedDump = quoteForShell(dumpPath);
-        char* command =
-            g_app->formatText(".tools/djvudump %s >%s", quotedPath.c_str(), quotedDump.c_str());
-        runCommand(command);
-        free(command);
+        runStructureTool();
         madeDump = true;
     }
+    readDump();
 
-    FILE* dump = fopen(dumpPath, "r");
-    if (dump != nullptr) {
-        readStructureDump(dump, &pageCount_, &pages);
-        fclose(dump);
+    // A start killed while the tool ran leaves its dump empty or cut short,
+    // which would fail every later start: such a dump is made again, once.
+    bool incomplete = pageCount_ == 0 || (pageCount_ > 0 && static_cast<size_t>(pageCount_) > pages.size());
+    if (!madeDump && incomplete) {
+        runStructureTool();
+        madeDump = true;
+        readDump();
     }
 
     bool sizesMatch = pageCount_ > 0 && static_cast<size_t>(pageCount_) == pages.size();
@@ -72,6 +71,28 @@ void Document::scanStructure()
     if (pageCount_ == 0)
         g_app->leaveWith<kCouldNotGetPageCount>();
     g_app->leaveWith<kCouldNotGetPageDimensions>();
+}
+
+void Document::runStructureTool()
+{
+    std::string quotedPath = quoteForShell(path);
+    std::string quotedDump = quoteForShell(dumpPath);
+    char* command = g_app->formatText(".tools/djvudump %s >%s", quotedPath.c_str(), quotedDump.c_str());
+    runCommand(command);
+    free(command);
+}
+
+void Document::readDump()
+{
+    for (PageInfo* page : pages)
+        delete page;
+    pages.clear();
+    pageCount_ = 0;
+    FILE* dump = fopen(dumpPath, "r");
+    if (dump != nullptr) {
+        readStructureDump(dump, &pageCount_, &pages);
+        fclose(dump);
+    }
 }
 
 void Document::readPosition()
@@ -90,13 +111,7 @@ void Document::readPosition()
 
 void Document::writePosition(int32_t page, int32_t subsample, int32_t x, int32_t y)
 {
-    FILE* file = fopen(savePath, "w");
-    if (file == nullptr)
-        return;
-    // %d takes an int; int32_t is a long on some targets.
-    fprintf(file, "%d\n%d\n%d\n%d\n", static_cast<int>(page), static_cast<int>(subsample),
-            static_cast<int>(x), static_cast<int>(y));
-    fclose(file);
+    writePositionFile(savePath, ReadingPosition{page, subsample, x, y});
 }
 
 PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t maxWidth,

@@ -35,6 +35,9 @@ struct Document {
     static bool isRegularFile(const char* path);
     void scanStructure();
     void runCommand(const char* command);
+    // Runs .tools/djvudump into the dump; reads the dump over the page table.
+    void runStructureTool();
+    void readDump();
 
     int32_t pageCount() const { return pageCount_; }
     int32_t savedPage() const { return savedPage_; }

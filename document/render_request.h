@@ -25,10 +25,12 @@ constexpr int kMaxRendererSubsample = 15;
 // The viewer zooms out no further than this.
 constexpr int kMaxViewerSubsample = 12;
 
-// Bytes of one record of a window `width` pixels wide.
-constexpr size_t recordPitch(int width)
+// Bytes of one record of a window `width` pixels wide. Sizes of windows are
+// 64-bit everywhere: on the device a size_t is 32 bits, and a window the
+// options allow (65535 x 21846 at three bytes a pixel) would wrap it.
+constexpr uint64_t recordPitch(int width)
 {
-    return static_cast<size_t>(kRecordBytesPerPixel) * static_cast<size_t>(width);
+    return static_cast<uint64_t>(kRecordBytesPerPixel) * static_cast<uint64_t>(width);
 }
 
 // One window asked of the renderer: its command line and, through the
@@ -50,8 +52,8 @@ struct RenderRequest {
                                  int32_t pageHeight, int32_t maxWidth, int32_t maxHeight, int32_t xOffset,
                                  int32_t yOffset);
 
-    size_t pitch() const { return recordPitch(width); }
-    size_t byteCount() const { return pitch() * static_cast<size_t>(height); }
+    uint64_t pitch() const { return recordPitch(width); }
+    uint64_t byteCount() const { return pitch() * static_cast<uint64_t>(height); }
 
     // The options and the path, as separate words.
     std::vector<std::string> arguments() const;

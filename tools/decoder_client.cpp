@@ -1,7 +1,9 @@
 #include "tools/decoder_client.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,8 +17,43 @@ namespace {
 
 // Starting attempts: another renderer's decoder may be starting at the same time.
 constexpr int kStartAttempts = 3;
-constexpr int kRetryMicroseconds = 20000;
+// After a decoder could not start (a full or broken socket folder, no
+// process to spare), renderers decode by themselves this long before they
+// try again: what made the start fail seldom passes within a press or two,
+// and each attempt costs a redraw two forks, while a folder put right is
+// used again within a few pages.
+constexpr long kStartBackOffSeconds = 10;
+// Names the folder's last failed start by its modification time.
+constexpr const char* kFailedStartMark = "start-failed";
 
+std::string failedStartMark(const std::string& folder)
+{
+    return folder + "/" + kFailedStartMark;
+}
+
+bool startFailedRecently(const std::string& folder)
+{
+    struct stat mark;
+    if (lstat(failedStartMark(folder).c_str(), &mark) != 0 || !S_ISREG(mark.st_mode))
+        return false;
+    long long age = static_cast<long long>(time(nullptr)) - static_cast<long long>(mark.st_mtime);
+    return age >= 0 && age < kStartBackOffSeconds;
+}
+
+void noteFailedStart(const std::string& folder)
+{
+    std::string mark = failedStartMark(folder);
+    // A write sets the modification time, also of a mark already there.
+    int file = open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    if (file < 0)
+        return;
+    if (write(file, "\n", 1) < 0) {
+    }
+    close(file);
+}
+
+// Without waiting: a decoder whose queue is full (it has stopped taking
+// connections) refuses at once with EAGAIN instead of holding the renderer.
 int connectTo(const std::string& path, int& error)
 {
     sockaddr_un address;
@@ -29,11 +66,43 @@ int connectTo(const std::string& path, int& error)
         return -1;
     }
     DecoderLink::keepFromChildren(descriptor);
+    int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
     if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
         return descriptor;
     error = errno;
     close(descriptor);
     return -1;
+}
+
+// A decoder that has not answered by the deadline (stopped, stuck in a
+// decode, or wedged) is ended, so the next renderer starts a fresh one
+// instead of queueing behind it. It is this user's own process: its
+// socket's peer credentials said so.
+void endStuckDecoder(const ucred& decoder)
+{
+    if (decoder.pid > 0 && decoder.uid == geteuid())
+        kill(decoder.pid, SIGKILL);
+}
+
+// The decoder's pid from the lock it holds, for one whose queue is full.
+void endDecoderHoldingLock(const std::string& lockPath)
+{
+    int lock = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (lock < 0)
+        return;
+    struct stat status;
+    struct flock whole;
+    memset(&whole, 0, sizeof whole);
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fstat(lock, &status) == 0 && status.st_uid == geteuid() && fcntl(lock, F_GETLK, &whole) == 0 &&
+        whole.l_type != F_UNLCK) {
+        ucred holder = {whole.l_pid, status.st_uid, 0};
+        endStuckDecoder(holder);
+    }
+    close(lock);
 }
 
 } // namespace
@@ -48,6 +117,8 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         why = "a window larger than the decoder answers";
         return false;
     }
+    // Connecting, starting a decoder, sending and receiving share one bound.
+    long long deadline = DecoderLink::now() + settings.answerMilliseconds;
     struct stat document;
     if (stat(request.path.c_str(), &document) != 0 || !S_ISREG(document.st_mode)) {
         why = "no such document";
@@ -55,14 +126,13 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     }
     if (!preparePrivateFolder(settings.folder, why))
         return false;
-    std::string key = documentKey(document);
+    std::string key = documentKey(document, request.path);
     std::string socketPath = DecoderLink::socketPath(settings.folder, key);
     if (socketPath.size() >= sizeof(sockaddr_un::sun_path)) {
         why = "the socket's path is too long";
         return false;
     }
 
-    long long deadline = DecoderLink::now() + settings.answerMilliseconds;
     // A decoder must be able to tell when its reader has gone.
     ReaderProcess reader = ReaderProcess::ofThisProcess();
     if (reader.pid <= 0) {
@@ -72,8 +142,17 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     int error = 0;
     int link = connectTo(socketPath, error);
     for (int attempt = 0; link < 0 && attempt < kStartAttempts; ++attempt) {
+        if (error == EAGAIN) {
+            endDecoderHoldingLock(DecoderLink::lockPath(settings.folder, key));
+            why = "the decoder takes no more requests";
+            return false;
+        }
         if (error != ENOENT && error != ECONNREFUSED) {
             why = std::string("cannot reach the decoder: ") + strerror(error);
+            return false;
+        }
+        if (startFailedRecently(settings.folder)) {
+            why = "a decoder failed to start moments ago";
             return false;
         }
         ResidentDecoder::Setup setup;
@@ -83,8 +162,12 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         setup.reader = reader;
         setup.settings = settings;
         setup.toolPath = toolPath;
-        if (!ResidentDecoder::start(setup))
-            usleep(kRetryMicroseconds);
+        ResidentDecoder::Started started = ResidentDecoder::start(setup, deadline);
+        if (started == ResidentDecoder::Started::kFailed) {
+            noteFailedStart(settings.folder);
+            why = "no decoder started";
+            return false;
+        }
         link = connectTo(socketPath, error);
     }
     if (link < 0) {
@@ -110,7 +193,8 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     query.readerPid = reader.pid;
     query.readerStart = reader.startTime;
     DecoderLink::Answer answer;
-    bool answered = DecoderLink::sendAll(link, &query, sizeof query) && DecoderLink::receiveAll(link, &answer, sizeof answer, deadline) &&
+    bool answered = DecoderLink::sendAll(link, &query, sizeof query, deadline) &&
+                    DecoderLink::receiveAll(link, &answer, sizeof answer, deadline) &&
                     answer.magic == DecoderLink::kMagic;
     bool complete = false;
     if (answered && answer.outcome == DecoderLink::kRows && answer.byteCount <= kMaxResidentWindowBytes &&
@@ -121,12 +205,14 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     close(link);
     if (complete)
         return true;
-    if (answered && answer.outcome == DecoderLink::kFallback)
+    if (answered && answer.outcome == DecoderLink::kFallback) {
         why = "the decoder leaves this request to the renderer";
-    else if (DecoderLink::now() >= deadline)
+    } else if (DecoderLink::now() >= deadline) {
+        endStuckDecoder(peer);
         why = "the decoder did not answer in time";
-    else
+    } else {
         why = "the decoder ended mid-request";
+    }
     return false;
 }
 
@@ -134,11 +220,15 @@ void DecoderClient::trace(const std::string& outcome) const
 {
     if (settings.tracePath.empty())
         return;
-    int file = open(settings.tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    // Never through a link, and only into a file of this user's own.
+    int file = open(settings.tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
     if (file < 0)
         return;
-    std::string line = outcome + "\n";
-    if (write(file, line.data(), line.size()) < 0) {
+    struct stat status;
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid()) {
+        std::string line = outcome + "\n";
+        if (write(file, line.data(), line.size()) < 0) {
+        }
     }
     close(file);
 }

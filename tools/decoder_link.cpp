@@ -29,25 +29,40 @@ long long DecoderLink::now()
     return static_cast<long long>(day.tv_sec) * 1000 + day.tv_usec / 1000;
 }
 
-bool DecoderLink::receiveAll(int descriptor, void* bytes, size_t count, long long deadline)
+namespace {
+
+// Waits until `descriptor` is ready for `events` or `deadline` has passed
+// (negative: no bound). False on the deadline or a failure.
+bool waitFor(int descriptor, short events, long long deadline)
 {
-    auto* at = static_cast<unsigned char*>(bytes);
-    while (count > 0) {
+    for (;;) {
         int wait = -1;
         if (deadline >= 0) {
-            long long left = deadline - now();
+            long long left = deadline - DecoderLink::now();
             if (left <= 0)
                 return false;
             wait = static_cast<int>(left);
         }
-        pollfd readable = {descriptor, POLLIN, 0};
-        int ready = poll(&readable, 1, wait);
-        if (ready < 0 && errno == EINTR)
+        pollfd ready = {descriptor, events, 0};
+        int count = poll(&ready, 1, wait);
+        if (count < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        return count > 0;
+    }
+}
+
+} // namespace
+
+// read and write rather than recv and send: the same loops serve the
+// decoder's ready pipe, which is no socket.
+bool DecoderLink::receiveAll(int descriptor, void* bytes, size_t count, long long deadline)
+{
+    auto* at = static_cast<unsigned char*>(bytes);
+    while (count > 0) {
+        if (!waitFor(descriptor, POLLIN, deadline))
             return false;
-        ssize_t got = recv(descriptor, at, count, 0);
-        if (got < 0 && errno == EINTR)
+        ssize_t got = read(descriptor, at, count);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got <= 0)
             return false;
@@ -57,12 +72,14 @@ bool DecoderLink::receiveAll(int descriptor, void* bytes, size_t count, long lon
     return true;
 }
 
-bool DecoderLink::sendAll(int descriptor, const void* bytes, size_t count)
+bool DecoderLink::sendAll(int descriptor, const void* bytes, size_t count, long long deadline)
 {
     auto* at = static_cast<const unsigned char*>(bytes);
     while (count > 0) {
+        if (!waitFor(descriptor, POLLOUT, deadline))
+            return false;
         ssize_t sent = send(descriptor, at, count, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (sent <= 0)
             return false;

@@ -44,10 +44,11 @@ struct DecoderLink {
 
     // Milliseconds of a clock that only goes forward.
     static long long now();
-    // On blocking descriptors, each bounded by `deadline` (of now(); negative:
-    // no bound). False on end of stream, failure or the deadline.
+    // Each bounded by `deadline` (of now(); negative: no bound), on blocking
+    // or non-blocking descriptors; receiveAll also reads pipes. False on end
+    // of stream, failure or the deadline.
     static bool receiveAll(int descriptor, void* bytes, size_t count, long long deadline);
-    static bool sendAll(int descriptor, const void* bytes, size_t count);
+    static bool sendAll(int descriptor, const void* bytes, size_t count, long long deadline);
     // Sets FD_CLOEXEC, so a descriptor never reaches a program started later.
     static void keepFromChildren(int descriptor);
 };

@@ -49,6 +49,12 @@ bool folderIsPrivate(const struct stat& status, uid_t owner);
 // False with `why` set when it is not fit.
 bool preparePrivateFolder(const std::string& folder, std::string& why);
 
-// The name a document's decoder goes by: its device, inode, size and
-// modification time, so a replaced document gets a decoder of its own.
-std::string documentKey(const struct stat& status);
+// The name a document's decoder goes by: a 64-bit hash of its path as the
+// reader names it, its device, inode, size, modification and change times. So a
+// document replaced or rewritten in place gets a decoder of its own (a
+// rewrite that keeps the size and puts the old modification time back still
+// moves the change time), and two files of one folder never share one even
+// where the C library cuts inode numbers short (newlib's are 16 bits).
+std::string documentKey(const struct stat& status, const std::string& path);
+// The same document by every part of that name.
+bool sameDocument(const struct stat& a, const struct stat& b);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "document/render_request.h"
+#include "tools/render_options.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ namespace {
 constexpr int kReaderCheckMilliseconds = 500;
 // While the library decodes ahead, the decoder looks this often whether it is done.
 constexpr int kAheadPollMilliseconds = 10;
-// A connected renderer has this long to send its request.
+// A connected renderer has this long to send its request, and to take the answer.
 constexpr int kQueryMilliseconds = 2000;
+constexpr int kAnswerSendMilliseconds = 5000;
 #if defined(GP2X_COOPERATIVE_THREADS)
 // The library's decoding thread runs only while this one waits for it, never
 // while it waits in poll(): decoding ahead happens in the loop itself.
@@ -113,26 +115,24 @@ void mark(bool wanted, int which)
     }
 }
 
-bool sameDocument(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 } // namespace
 
-bool ResidentDecoder::start(const Setup& setup)
+// What the ready pipe carries: one byte, or its end when the decoder failed.
+constexpr char kReadyListening = 'r';
+constexpr char kReadyGaveWay = 'g';
+
+ResidentDecoder::Started ResidentDecoder::start(const Setup& setup, long long deadline)
 {
     int ready[2];
     if (pipe(ready) != 0)
-        return false;
+        return Started::kFailed;
     DecoderLink::keepFromChildren(ready[0]);
     DecoderLink::keepFromChildren(ready[1]);
     pid_t first = fork();
     if (first < 0) {
         close(ready[0]);
         close(ready[1]);
-        return false;
+        return Started::kFailed;
     }
     if (first == 0) {
         close(ready[0]);
@@ -148,12 +148,14 @@ bool ResidentDecoder::start(const Setup& setup)
     int status = 0;
     while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
     }
-    // One byte once it listens; the end of the pipe when it gave up.
-    long long deadline = DecoderLink::now() + setup.settings.answerMilliseconds;
     char byte = 0;
-    bool listening = DecoderLink::receiveAll(ready[0], &byte, 1, deadline);
+    bool told = DecoderLink::receiveAll(ready[0], &byte, 1, deadline);
     close(ready[0]);
-    return listening;
+    if (told && byte == kReadyListening)
+        return Started::kListening;
+    if (told && byte == kReadyGaveWay)
+        return Started::kGaveWay;
+    return Started::kFailed;
 }
 
 ResidentDecoder::ResidentDecoder(const Setup& setup)
@@ -176,9 +178,17 @@ void ResidentDecoder::runDetached(int readyDescriptor)
     setup_.documentPath = absolute;
     if (chdir("/") != 0)
         _exit(0);
-    if (!takeLock() || !listen())
+    Started locked = takeLock();
+    if (locked == Started::kGaveWay && write(readyDescriptor, &kReadyGaveWay, 1) != 1) {
+    }
+    if (locked != Started::kListening)
         _exit(0);
-    if (write(readyDescriptor, "r", 1) != 1) {
+    if (!listen()) {
+        // Holding the lock, its file is this decoder's to remove.
+        unlink(lockPath_.c_str());
+        _exit(0);
+    }
+    if (write(readyDescriptor, &kReadyListening, 1) != 1) {
     }
     close(readyDescriptor);
     open();
@@ -187,20 +197,21 @@ void ResidentDecoder::runDetached(int readyDescriptor)
 
 // One decoder per document: the lock says which. Holding it, any socket
 // file left by a decoder that died is stale and may go.
-bool ResidentDecoder::takeLock()
+ResidentDecoder::Started ResidentDecoder::takeLock()
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
         if (lock_ < 0)
-            return false;
+            return Started::kFailed;
         DecoderLink::keepFromChildren(lock_);
         struct flock whole;
         memset(&whole, 0, sizeof whole);
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
         if (fcntl(lock_, F_SETLK, &whole) != 0) {
+            bool held = errno == EACCES || errno == EAGAIN;
             close(lock_);
-            return false;
+            return held ? Started::kGaveWay : Started::kFailed;
         }
         // An ending decoder removes its lock file while it holds it; a lock
         // taken on the removed file is no lock.
@@ -210,12 +221,12 @@ bool ResidentDecoder::takeLock()
             std::string pid = std::to_string(getpid()) + "\n";
             if (ftruncate(lock_, 0) != 0 || pwrite(lock_, pid.data(), pid.size(), 0) < 0) {
             }
-            return true;
+            return Started::kListening;
         }
         close(lock_);
         lock_ = -1;
     }
-    return false;
+    return Started::kFailed;
 }
 
 bool ResidentDecoder::listen()
@@ -333,7 +344,7 @@ void ResidentDecoder::serve(int client)
     socklen_t size = sizeof peer;
     if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid())
         return;
-    timeval patience = {5, 0};
+    timeval patience = {kAnswerSendMilliseconds / 1000, 0};
     setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     DecoderLink::Query query;
     if (!DecoderLink::receiveAll(client, &query, sizeof query, DecoderLink::now() + kQueryMilliseconds) ||
@@ -352,8 +363,9 @@ void ResidentDecoder::serve(int client)
     bool rows = this->answer(query);
     answer.outcome = rows ? DecoderLink::kRows : DecoderLink::kFallback;
     answer.byteCount = rows ? records_.size() : 0;
-    if (DecoderLink::sendAll(client, &answer, sizeof answer) && rows)
-        DecoderLink::sendAll(client, records_.data(), records_.size());
+    long long sendDeadline = DecoderLink::now() + kAnswerSendMilliseconds;
+    if (DecoderLink::sendAll(client, &answer, sizeof answer, sendDeadline) && rows)
+        DecoderLink::sendAll(client, records_.data(), records_.size(), sendDeadline);
     keepWithinBudget();
     mark(setup_.settings.marks, kMarkRequestEnd);
     lastRequest_ = DecoderLink::now();
@@ -377,9 +389,12 @@ bool ResidentDecoder::answer(const DecoderLink::Query& query)
     PixelRect window{query.x, query.y, query.width, query.height};
     if (!query.hasWindow)
         window = PixelRect{0, 0, fullWidth / query.subsample, fullHeight / query.subsample};
-    if (window.width <= 0 || window.height <= 0)
+    // Checked before any product, whose 32 bits on the device would wrap.
+    if (window.width <= 0 || window.height <= 0 || window.width > kMaxWindowCoordinate ||
+        window.height > kMaxWindowCoordinate || window.x < 0 || window.x > kMaxWindowCoordinate || window.y < 0 ||
+        window.y > kMaxWindowCoordinate)
         return false;
-    size_t bytes = WindowRows::pitch(window.width) * static_cast<size_t>(window.height);
+    uint64_t bytes = WindowRows::pitch(window.width) * static_cast<uint64_t>(window.height);
     if (bytes > kMaxResidentWindowBytes)
         return false;
     records_.resize(bytes);

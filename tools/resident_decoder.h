@@ -37,11 +37,17 @@ struct ResidentDecoder {
         const char* toolPath = nullptr;
     };
 
+    enum class Started {
+        kListening, // this decoder listens
+        kGaveWay,   // another decoder of the document holds its lock
+        kFailed,    // it could not start, or did not say so by the deadline
+    };
+
     // Starts the decoder for `setup` as a detached process: two forks and
-    // setsid. True once it listens; false when it could not start or gave
-    // way to another decoder of the same document. The caller has not
+    // setsid; waits, at most until `deadline` (of DecoderLink::now()), for
+    // it to say how it went through its ready pipe. The caller has not
     // started the library.
-    static bool start(const Setup& setup);
+    static Started start(const Setup& setup, long long deadline);
 
 private:
     struct HeldPage {
@@ -75,7 +81,8 @@ private:
 
     explicit ResidentDecoder(const Setup& setup);
     [[noreturn]] void runDetached(int readyDescriptor);
-    bool takeLock();
+    // kListening once the lock is held, kGaveWay when another holds it.
+    Started takeLock();
     bool listen();
     void open();
     [[noreturn]] void loop();

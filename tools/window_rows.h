@@ -3,6 +3,9 @@
 #include <libdjvu/ddjvuapi.h>
 
 #include <cstddef>
+#include <cstdint>
+
+#include "document/render_request.h"
 
 #include "tools/pixel_rect.h"
 
@@ -18,7 +21,8 @@ struct WindowRows {
     WindowRows(const WindowRows&) = delete;
     WindowRows& operator=(const WindowRows&) = delete;
 
-    static size_t pitch(int width) { return 3 * static_cast<size_t>(width); }
+    // 64 bits, so a product with a row count cannot wrap on a 32-bit target.
+    static uint64_t pitch(int width) { return recordPitch(width); }
 
     // Fills `records` (pitch(band.width) x band.height bytes) with the band
     // of the page reduced by `subsample`: white wherever it lies off the

@@ -46,5 +46,7 @@ KernelStat KernelStat::fromRecord(const unsigned char* record)
     result.accessed = word(record, kAccessed);
     result.modified = word(record, kModified);
     result.changed = word(record, kChanged);
+    result.modifiedNanoseconds = word(record, kModified + 4);
+    result.changedNanoseconds = word(record, kChanged + 4);
     return result;
 }

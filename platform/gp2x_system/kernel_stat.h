@@ -21,6 +21,9 @@ struct KernelStat {
     uint32_t accessed = 0;
     uint32_t modified = 0;
     uint32_t changed = 0;
+    // Linux 2.4 leaves these 0; later kernels fill them.
+    uint32_t modifiedNanoseconds = 0;
+    uint32_t changedNanoseconds = 0;
 
     // From the kRecordSize bytes the kernel wrote.
     static KernelStat fromRecord(const unsigned char* record);

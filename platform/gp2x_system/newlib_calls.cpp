@@ -60,7 +60,9 @@ void fillStat(const unsigned char* record, struct stat* status)
     status->st_blocks = static_cast<blkcnt_t>(kernel.blocks);
     status->st_atim.tv_sec = kernel.accessed;
     status->st_mtim.tv_sec = kernel.modified;
+    status->st_mtim.tv_nsec = static_cast<long>(kernel.modifiedNanoseconds);
     status->st_ctim.tv_sec = kernel.changed;
+    status->st_ctim.tv_nsec = static_cast<long>(kernel.changedNanoseconds);
 }
 
 // newlib's off_t and st_size are 32 bits: a larger file cannot be described.

@@ -40,6 +40,8 @@ const Field kFields[] = {
     {"st_atime", 64, 4, 1700000001, [](const KernelStat& s) -> uint64_t { return s.accessed; }},
     {"st_mtime", 72, 4, 1700000002, [](const KernelStat& s) -> uint64_t { return s.modified; }},
     {"st_ctime", 80, 4, 1700000003, [](const KernelStat& s) -> uint64_t { return s.changed; }},
+    {"st_mtime_nsec", 76, 4, 987654321, [](const KernelStat& s) -> uint64_t { return s.modifiedNanoseconds; }},
+    {"st_ctime_nsec", 84, 4, 123456789, [](const KernelStat& s) -> uint64_t { return s.changedNanoseconds; }},
     {"st_ino", 88, 8, 0x100001234ull, [](const KernelStat& s) -> uint64_t { return s.inode; }},
 };
 

@@ -78,15 +78,25 @@ TEST(DecoderFolder, EveryPartOfADocumentsIdentityChangesItsName)
     base.st_size = 48213;
     base.st_mtim.tv_sec = 1700000000;
     base.st_mtim.tv_nsec = 5;
-    std::string name = documentKey(base);
+    base.st_ctim.tv_sec = 1700000100;
+    base.st_ctim.tv_nsec = 7;
+    std::string name = documentKey(base, "books/a.djvu");
     EXPECT_EQ(name.find('/'), std::string::npos);
-    struct stat changed[5] = {base, base, base, base, base};
+    struct stat changed[7] = {base, base, base, base, base, base, base};
     changed[0].st_dev = 2050;
     changed[1].st_ino = 132;
     changed[2].st_size = 48214;
     changed[3].st_mtim.tv_sec += 1;
     changed[4].st_mtim.tv_nsec += 1;
-    for (const struct stat& other : changed)
-        EXPECT_NE(documentKey(other), name);
-    EXPECT_EQ(documentKey(base), name);
+    changed[5].st_ctim.tv_sec += 1;
+    changed[6].st_ctim.tv_nsec += 1;
+    for (const struct stat& other : changed) {
+        EXPECT_NE(documentKey(other, "books/a.djvu"), name);
+        EXPECT_FALSE(sameDocument(other, base));
+    }
+    EXPECT_EQ(documentKey(base, "books/a.djvu"), name);
+    EXPECT_TRUE(sameDocument(base, base));
+    // Two files alike in all the C library tells of them still differ by name.
+    EXPECT_NE(documentKey(base, "books/b.djvu"), name);
+
 }

@@ -5,6 +5,7 @@
 
 #include "app/app_context.h"
 #include "document/document.h"
+#include "document/shell_word.h"
 #include "tests/unit/reader_fixture.h"
 
 namespace {
@@ -91,9 +92,14 @@ TEST_F(DocumentTest, ADumpPathThatIsNoRegularFileIsNoCache)
 
 TEST_F(DocumentTest, FailuresOfTheScanAreLoggedAndLeave)
 {
+    // A dump that cannot give every page's size, as a start killed during
+    // the scan leaves it, is made again once; here there is no tool, so the
+    // shell leaves an empty dump, which goes. A dump that gives every page
+    // and more, or nonsense, was not cut short: it stays and fails as it is.
     struct Case {
         const char* name;
         std::string dump;
+        bool scannedAgain;
         const char* message;
     };
     const std::string dir10 = "DIRM [1] Document directory (bundled, 10 files 10 pages)\n";
@@ -105,13 +111,13 @@ TEST_F(DocumentTest, FailuresOfTheScanAreLoggedAndLeave)
         elevenInfos += line;
     }
     const Case cases[] = {
-        {"empty dump", "", "Could not get djvu page count."},
-        {"pages but no directory", nineInfos, "Could not get djvu page count."},
-        {"indirect directory line", "DIRM [1] Document directory (indirect, 2 files 2 pages)\n",
+        {"empty dump", "", true, "Could not get djvu page count."},
+        {"pages but no directory", nineInfos, true, "Could not get djvu page count."},
+        {"indirect directory line", "DIRM [1] Document directory (indirect, 2 files 2 pages)\n", true,
          "Could not get djvu page count."},
-        {"one page short", dir10 + nineInfos, "Could not get all page dimensions."},
-        {"one page too many", dir10 + elevenInfos, "Could not get all page dimensions."},
-        {"negative count", "DIRM [1] Document directory (bundled, 1 files -1 pages)\n",
+        {"one page short", dir10 + nineInfos, true, "Could not get djvu page count."},
+        {"one page too many", dir10 + elevenInfos, false, "Could not get all page dimensions."},
+        {"negative count", "DIRM [1] Document directory (bundled, 1 files -1 pages)\n", false,
          "Could not get all page dimensions."},
     };
     for (const Case& c : cases) {
@@ -119,12 +125,52 @@ TEST_F(DocumentTest, FailuresOfTheScanAreLoggedAndLeave)
         writeFile(documentPath + ".dump", c.dump);
         freshLog();
         EXPECT_LEAVES_TO_MENU(dir, Document{documentPath.c_str()});
-        EXPECT_EQ(logLines(), std::vector<std::string>{c.message});
         EXPECT_TRUE(leftToMenu());
-        // A dump that was there before this start is left as it is.
-        EXPECT_EQ(readFile(documentPath + ".dump"), c.dump);
+        std::vector<std::string> log = logLines();
+        if (c.scannedAgain) {
+            ASSERT_EQ(log.size(), 2u);
+            EXPECT_EQ(log[0], "Running: .tools/djvudump " + quoteForShell(documentPath.c_str()) + " >" +
+                                  quoteForShell((documentPath + ".dump").c_str()));
+            EXPECT_EQ(log[1], c.message);
+            EXPECT_FALSE(fileExists(documentPath + ".dump"));
+        } else {
+            EXPECT_EQ(log, std::vector<std::string>{c.message});
+            // A dump that was there before this start is left as it is.
+            EXPECT_EQ(readFile(documentPath + ".dump"), c.dump);
+        }
         unlink(menuRecordPath(dir).c_str());
     }
+}
+
+TEST_F(DocumentTest, ADumpCutShortByAKilledStartIsMadeAgainOnceAndTheBookOpens)
+{
+    std::string whole = dumpText({{2550, 3300}, {1700, 2200}, {300, 400}});
+    fakeStructureTool(whole);
+    const std::string cuts[] = {"", whole.substr(0, whole.find('\n') + 1),
+                                whole.substr(0, whole.rfind("INFO"))};
+    for (const std::string& cut : cuts) {
+        SCOPED_TRACE(cut.size());
+        writeFile(documentPath + ".dump", cut);
+        unlink((dir / "structure-calls.txt").c_str());
+        freshLog();
+        Document document(documentPath.c_str());
+        EXPECT_EQ(document.pageCount(), 3);
+        EXPECT_EQ(document.pages.size(), 3u);
+        EXPECT_EQ(document.pageWidth(), 2550);
+        EXPECT_EQ(splitLines(readFile(dir / "structure-calls.txt")).size(), 1u);
+        EXPECT_EQ(logLines().at(0).rfind("Running: .tools/djvudump ", 0), 0u);
+        EXPECT_EQ(logLines().at(1), "document=" + documentPath + ", pageCount=3, savedPageNo=1");
+        EXPECT_EQ(readFile(documentPath + ".dump"), whole);
+        document.release();
+    }
+    // The tool cuts it short again: the second dump goes, the start leaves.
+    fakeStructureTool(whole.substr(0, whole.rfind("INFO")));
+    writeFile(documentPath + ".dump", "");
+    freshLog();
+    EXPECT_LEAVES_TO_MENU(dir, Document{documentPath.c_str()});
+    EXPECT_EQ(logLines().size(), 2u);
+    EXPECT_EQ(lastLine(logLines()), "Could not get all page dimensions.");
+    EXPECT_FALSE(fileExists(documentPath + ".dump"));
 }
 
 TEST_F(DocumentTest, ADumpMadeByAFailedToolRunIsRemovedSoTheNextStartRunsItAgain)

@@ -1,0 +1,10 @@
+#pragma once
+
+// How far a finished write must go before the file it went to replaces
+// another. On the GP2X the power switch is the usual way to stop, so new
+// bytes go out to the SD card before anything points at them; a desktop's
+// file system keeps a rename after the bytes it renames.
+
+// Brings what was written to `descriptor` to the storage itself where the
+// platform needs that; false when it could not.
+bool flushToStorage(int descriptor);

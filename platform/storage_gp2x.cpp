@@ -1,0 +1,8 @@
+#include "platform/storage.h"
+
+#include <unistd.h>
+
+bool flushToStorage(int descriptor)
+{
+    return fsync(descriptor) == 0;
+}

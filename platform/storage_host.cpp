@@ -1,0 +1,6 @@
+#include "platform/storage.h"
+
+bool flushToStorage(int)
+{
+    return true;
+}
