@@ -23,7 +23,10 @@ constexpr int kStartAttempts = 3;
 // and each attempt costs a redraw two forks, while a folder put right is
 // used again within a few pages.
 constexpr long kStartBackOffSeconds = 10;
-// Names the folder's last failed start by its modification time.
+// Says when the folder's last start failed: by its modification time while
+// it holds a byte; empty once a decoder has started since. It is made by a
+// decoder that starts, so it is there when a full folder has no room for a
+// new file.
 constexpr const char* kFailedStartMark = "start-failed";
 
 std::string failedStartMark(const std::string& folder)
@@ -34,20 +37,18 @@ std::string failedStartMark(const std::string& folder)
 bool startFailedRecently(const std::string& folder)
 {
     struct stat mark;
-    if (lstat(failedStartMark(folder).c_str(), &mark) != 0 || !S_ISREG(mark.st_mode))
+    if (lstat(failedStartMark(folder).c_str(), &mark) != 0 || !S_ISREG(mark.st_mode) || mark.st_size == 0)
         return false;
     long long age = static_cast<long long>(time(nullptr)) - static_cast<long long>(mark.st_mtime);
     return age >= 0 && age < kStartBackOffSeconds;
 }
 
-void noteFailedStart(const std::string& folder)
+void noteStart(const std::string& folder, bool failed)
 {
-    std::string mark = failedStartMark(folder);
-    // A write sets the modification time, also of a mark already there.
-    int file = open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    int file = open(failedStartMark(folder).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (file < 0)
         return;
-    if (write(file, "\n", 1) < 0) {
+    if (failed && write(file, "\n", 1) < 0) {
     }
     close(file);
 }
@@ -164,10 +165,12 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         setup.toolPath = toolPath;
         ResidentDecoder::Started started = ResidentDecoder::start(setup, deadline);
         if (started == ResidentDecoder::Started::kFailed) {
-            noteFailedStart(settings.folder);
+            noteStart(settings.folder, true);
             why = "no decoder started";
             return false;
         }
+        if (started == ResidentDecoder::Started::kListening)
+            noteStart(settings.folder, false);
         link = connectTo(socketPath, error);
     }
     if (link < 0) {

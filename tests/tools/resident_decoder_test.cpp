@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -491,3 +492,182 @@ TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
 }
 
 } // namespace
+
+// Stopped (SIGSTOP, or stuck alike), the decoder costs one redraw its
+// deadline; that renderer ends it, and the next starts a fresh decoder
+// instead of queueing behind it.
+TEST_F(ResidentDecoderTest, AStoppedDecoderCostsOneRedrawItsDeadlineAndIsReplaced)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 30, 40, 1}, book);
+    expectSameAsInProcess(request);
+    std::vector<int> stopped = decoderPids();
+    ASSERT_EQ(stopped.size(), 1u);
+    ASSERT_EQ(kill(stopped[0], SIGSTOP), 0);
+    std::string expected = inProcess(request).output;
+    for (int redraw = 0; redraw < 20; ++redraw) {
+        SCOPED_TRACE(redraw);
+        ProcessResult result = resident(request, {"DJVU320_DECODER_WAIT_MS=500"});
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_TRUE(result.output == expected);
+    }
+    EXPECT_TRUE(waitUntilGone(stopped[0], 2));
+    std::vector<std::string> expectedTrace = {"resident", "in-process: the decoder did not answer in time"};
+    expectedTrace.resize(21, "resident");
+    EXPECT_EQ(trace(), expectedTrace);
+}
+
+// Sizes whose bytes wrap 32 bits: the decoder refuses them before it
+// multiplies, and goes on serving.
+TEST_F(ResidentDecoderTest, WindowsWhoseSizeWrapsThirtyTwoBitsAreLeftToTheRenderer)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 100, 80, 0, 0, 3}, book);
+    expectSameAsInProcess(request);
+    std::vector<std::string> sockets = filesEndingIn(decoders, ".sock");
+    ASSERT_EQ(sockets.size(), 1u);
+    struct Case {
+        int32_t width, height, subsample;
+    };
+    const Case cases[] = {
+        {65535, 21846, 3},      // 3 x 65535 x 21846 = 2^32 + 65534
+        {0x55555556, 3, 1},     // 3 x width alone wraps to 2
+        {0x7fffffff, 0x7fffffff, 1},
+        {-320, 240, 1},
+        {320, -240, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        int link = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address;
+        memset(&address, 0, sizeof address);
+        address.sun_family = AF_UNIX;
+        strncpy(address.sun_path, sockets[0].c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        DecoderLink::Query query;
+        query.page = 1;
+        query.subsample = c.subsample;
+        query.hasWindow = 1;
+        query.width = c.width;
+        query.height = c.height;
+        query.readerPid = getpid();
+        ASSERT_TRUE(DecoderLink::sendAll(link, &query, sizeof query, DecoderLink::now() + 5000));
+        DecoderLink::Answer answer;
+        ASSERT_TRUE(DecoderLink::receiveAll(link, &answer, sizeof answer, DecoderLink::now() + 20000));
+        EXPECT_EQ(answer.outcome, DecoderLink::kFallback);
+        EXPECT_EQ(answer.byteCount, 0u);
+        close(link);
+    }
+    expectSameAsInProcess(request);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident"}));
+    EXPECT_EQ(decoderPids().size(), 1u);
+}
+
+// Rewritten in place with the same size and its old modification time put
+// back, the document is another to the renderer: its change time moved.
+TEST_F(ResidentDecoderTest, ADocumentRewrittenInPlaceIsNeverServedStale)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string damaged = folder / "damaged.djvu";
+    std::filesystem::copy_file(book, damaged);
+    scrambleChunk(damaged, "Sjbz", 2);
+    std::string shown = folder / "shown.djvu";
+    std::filesystem::copy_file(book, shown);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 0, 0, 1}, shown);
+    expectSameAsInProcess(request);
+    ASSERT_EQ(decoderPids().size(), 1u);
+
+    struct stat old;
+    ASSERT_EQ(stat(shown.c_str(), &old), 0);
+    std::string bytes = readFile(damaged);
+    ASSERT_EQ(static_cast<off_t>(bytes.size()), old.st_size);
+    FILE* file = fopen(shown.c_str(), "r+");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, shown.c_str(), times, 0), 0);
+
+    // The damaged page is white with status 2, where the old one had pixels.
+    ProcessResult now = inProcess(request);
+    EXPECT_EQ(now.exitStatus, 2);
+    expectSameAsInProcess(request);
+}
+
+// A decoder that cannot listen (here a folder stands where its socket
+// goes) removes its lock, and for a while renderers decode by themselves
+// without trying to start another.
+TEST_F(ResidentDecoderTest, AFailedStartLeavesNoLockAndIsNotRetriedAtEveryRedraw)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
+    ASSERT_EQ(mkdir(decoders.c_str(), 0700), 0);
+    struct stat document;
+    ASSERT_EQ(stat(book.c_str(), &document), 0);
+    std::string socketPath = DecoderLink::socketPath(decoders, documentKey(document, book));
+    ASSERT_EQ(mkdir(socketPath.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((socketPath + "/keep").c_str(), 0700), 0);
+    for (int redraw = 0; redraw < 3; ++redraw)
+        expectSameAsInProcess(request);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"in-process: no decoder started",
+                                                 "in-process: a decoder failed to start moments ago",
+                                                 "in-process: a decoder failed to start moments ago"}));
+    EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
+}
+
+// No inode left where the sockets live.
+TEST_F(ResidentDecoderTest, AFullSocketFolderCostsOneFailedStartAWhile)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    ASSERT_EQ(mkdir(decoders.c_str(), 0700), 0);
+    if (system(("mount -t tmpfs -o nr_inodes=64,size=256k,mode=0700 tmpfs '" + decoders + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
+    expectSameAsInProcess(request);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    kill(pids[0], SIGKILL);
+    EXPECT_TRUE(waitUntilGone(pids[0], 2));
+    for (const char* ending : {".sock", ".lock"})
+        for (const std::string& left : filesEndingIn(decoders, ending))
+            unlink(left.c_str());
+    for (int filler = 0;; ++filler) {
+        int file = open((decoders + "/filler" + std::to_string(filler)).c_str(), O_WRONLY | O_CREAT, 0600);
+        if (file < 0)
+            break;
+        close(file);
+    }
+    for (int redraw = 0; redraw < 3; ++redraw)
+        expectSameAsInProcess(request);
+    std::vector<std::string> lines = trace();
+    EXPECT_EQ(lines, (std::vector<std::string>{"resident", "in-process: no decoder started",
+                                               "in-process: a decoder failed to start moments ago",
+                                               "in-process: a decoder failed to start moments ago"}));
+    EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
+    if (system(("umount '" + decoders + "'").c_str()) != 0)
+        ADD_FAILURE() << "could not unmount the small file system";
+}
+
+// The trace goes only into a file of this user's own, never through a link.
+TEST_F(ResidentDecoderTest, TheTraceFollowsNoLinkAndWritesNoOtherUsersFile)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
+    std::string victim = folder / "victim.txt";
+    writeFile(victim, "keep\n");
+    std::string link = folder / "link.txt";
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    ProcessResult result = resident(request, {"DJVU320_DECODER_TRACE=" + link});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(victim), "keep\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    if (runningAsRoot()) {
+        std::string theirs = folder / "theirs.txt";
+        writeFile(theirs, "theirs\n");
+        ASSERT_EQ(chown(theirs.c_str(), kNobody, kNobody), 0);
+        resident(request, {"DJVU320_DECODER_TRACE=" + theirs});
+        EXPECT_EQ(readFile(theirs), "theirs\n");
+    }
+}
