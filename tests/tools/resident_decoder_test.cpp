@@ -28,6 +28,8 @@
 #include "tests/tools/window_request.h"
 #include "tools/decoder_link.h"
 #include "tools/decoder_settings.h"
+#include "tools/reader_process.h"
+#include "tools/resident_decoder.h"
 
 namespace {
 
@@ -670,4 +672,32 @@ TEST_F(ResidentDecoderTest, TheTraceFollowsNoLinkAndWritesNoOtherUsersFile)
         resident(request, {"DJVU320_DECODER_TRACE=" + theirs});
         EXPECT_EQ(readFile(theirs), "theirs\n");
     }
+}
+
+// A start is told through the decoder's ready pipe: listening, or giving
+// way to the decoder of the same document that already listens.
+TEST_F(ResidentDecoderTest, AStartSaysWhetherItsDecoderListensOrGaveWay)
+{
+    std::string book = multiPageDocument(folder.path);
+    ASSERT_EQ(mkdir(decoders.c_str(), 0700), 0);
+    ResidentDecoder::Setup setup;
+    setup.documentPath = book;
+    ASSERT_EQ(stat(book.c_str(), &setup.identity), 0);
+    setup.key = documentKey(setup.identity, book);
+    // This test is the reader the decoder watches.
+    ReaderProcess::Stat self;
+    ASSERT_TRUE(ReaderProcess::parseStat(readFile("/proc/self/stat"), self));
+    setup.reader = ReaderProcess::running(getpid(), self.startTime);
+    setup.settings = DecoderSettings::fromEnvironment();
+    setup.settings.folder = decoders;
+    setup.toolPath = kRenderer.c_str();
+    EXPECT_EQ(ResidentDecoder::start(setup, DecoderLink::now() + 20000), ResidentDecoder::Started::kListening);
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
+    EXPECT_EQ(decoderPids().size(), 1u);
+    EXPECT_EQ(ResidentDecoder::start(setup, DecoderLink::now() + 20000), ResidentDecoder::Started::kGaveWay);
+    EXPECT_EQ(decoderPids().size(), 1u);
+    // And it serves: the next request is resident, without a start of its own.
+    std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
+    expectSameAsInProcess(request);
+    EXPECT_EQ(trace(), std::vector<std::string>{"resident"});
 }
