@@ -14,11 +14,13 @@
 //   DJVU320_DECODER_IDLE=s     a decoder ends after s seconds without a request
 //   DJVU320_DECODER_AHEAD_MS=n idle n ms after an answer, the decoder decodes
 //                              the next page ahead (0: never)
-//   DJVU320_DECODER_WAIT_MS=n  the renderer waits at most n ms for an answer
+//   DJVU320_DECODER_WAIT_MS=n  a request, a decoder's start included, takes
+//                              at most n ms; a decoder late beyond it is ended
 //   DJVU320_DECODER_STALL_MS=n the decoder waits n ms before each answer (for
 //                              fault tests)
 //   DJVU320_DECODER_TRACE=file the renderer appends "resident" or
-//                              "in-process: <why>" for every request
+//                              "in-process: <why>" for every request, never
+//                              through a link, only to a file of its user
 //   DJVU320_DECODER_MARKS=1    the decoder marks each request's start and
 //                              end for the instruction counter
 struct DecoderSettings {
