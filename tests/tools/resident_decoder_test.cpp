@@ -603,15 +603,23 @@ TEST_F(ResidentDecoderTest, AFailedStartLeavesNoLockAndIsNotRetriedAtEveryRedraw
 {
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
-    ASSERT_EQ(mkdir(decoders.c_str(), 0700), 0);
-    struct stat document;
-    ASSERT_EQ(stat(book.c_str(), &document), 0);
-    std::string socketPath = DecoderLink::socketPath(decoders, documentKey(document, book));
-    ASSERT_EQ(mkdir(socketPath.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((socketPath + "/keep").c_str(), 0700), 0);
+    // The socket's name from a decoder that started (the device's tools name
+    // it by what their own stat says), then a folder in its place.
+    expectSameAsInProcess(request);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    kill(pids[0], SIGKILL);
+    EXPECT_TRUE(waitUntilGone(pids[0], 2));
+    std::vector<std::string> sockets = filesEndingIn(decoders, ".sock");
+    ASSERT_EQ(sockets.size(), 1u);
+    for (const std::string& lock : filesEndingIn(decoders, ".lock"))
+        unlink(lock.c_str());
+    ASSERT_EQ(unlink(sockets[0].c_str()), 0);
+    ASSERT_EQ(mkdir(sockets[0].c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((sockets[0] + "/keep").c_str(), 0700), 0);
     for (int redraw = 0; redraw < 3; ++redraw)
         expectSameAsInProcess(request);
-    EXPECT_EQ(trace(), (std::vector<std::string>{"in-process: no decoder started",
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: no decoder started",
                                                  "in-process: a decoder failed to start moments ago",
                                                  "in-process: a decoder failed to start moments ago"}));
     EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
