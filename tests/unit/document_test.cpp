@@ -343,6 +343,27 @@ TEST_F(DocumentTest, ShorterPositionsReplaceLongerOnesWhole)
     EXPECT_EQ(readFile(documentPath + ".save"), "2\n1\n0\n5\n");
 }
 
+TEST_F(DocumentTest, APendingPositionLeftByAKilledRunIsReplacedAndNeverFollowed)
+{
+    fakeStructureTool(dumpText({{300, 400}}));
+    Document document(documentPath.c_str());
+    const std::string save = documentPath + ".save", pending = save + ".new";
+    // Half a position, as a kill during its write leaves it.
+    writeFile(pending, "7\n");
+    document.writePosition(1, 2, 3, 4);
+    EXPECT_EQ(readFile(save), "1\n2\n3\n4\n");
+    EXPECT_FALSE(fileExists(pending));
+    // A link planted in the pending name: the file it names stays as it is.
+    const std::string victim = dir / "victim.txt";
+    writeFile(victim, "keep\n");
+    ASSERT_EQ(symlink(victim.c_str(), pending.c_str()), 0);
+    document.writePosition(5, 6, 7, 8);
+    EXPECT_EQ(readFile(save), "5\n6\n7\n8\n");
+    EXPECT_EQ(readFile(victim), "keep\n");
+    EXPECT_FALSE(fileExists(pending));
+    EXPECT_FALSE(std::filesystem::is_symlink(pending));
+}
+
 TEST_F(DocumentTest, AFullDiskKeepsAReadingPosition)
 {
     ScratchDir small;
