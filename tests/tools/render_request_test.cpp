@@ -55,3 +55,27 @@ TEST(RenderRequest, WindowsTheToolRefusesStayRefused)
     EXPECT_NE(complaint, "");
     EXPECT_LE(kMaxViewerSubsample, kMaxRendererSubsample);
 }
+
+TEST(RenderRequest, WindowSizesNeverWrapOnAThirtyTwoBitTarget)
+{
+    struct Case {
+        int width, height;
+        uint64_t pitch, bytes;
+    };
+    const Case cases[] = {
+        {320, 240, 960, 230400},
+        {65535, 21846, 196605, 4295032830ull}, // 2^32 + 65534: wraps a 32-bit size_t
+        {65535, 65535, 196605, 12884508675ull},
+        {0x55555556, 1, 4294967298ull, 4294967298ull}, // the pitch alone wraps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        RenderRequest request;
+        request.hasWindow = true;
+        request.width = c.width;
+        request.height = c.height;
+        EXPECT_EQ(request.pitch(), c.pitch);
+        EXPECT_EQ(request.byteCount(), c.bytes);
+        EXPECT_EQ(recordPitch(c.width), c.pitch);
+    }
+}
