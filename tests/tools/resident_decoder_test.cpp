@@ -643,11 +643,20 @@ TEST_F(ResidentDecoderTest, AFullSocketFolderCostsOneFailedStartAWhile)
     for (const char* ending : {".sock", ".lock"})
         for (const std::string& left : filesEndingIn(decoders, ending))
             unlink(left.c_str());
-    for (int filler = 0;; ++filler) {
-        int file = open((decoders + "/filler" + std::to_string(filler)).c_str(), O_WRONLY | O_CREAT, 0600);
-        if (file < 0)
+    // The killed decoder's files go only once all its threads have ended:
+    // fill until a pass after a pause finds no room left.
+    int filler = 0;
+    for (int pass = 0; pass < 20; ++pass) {
+        int made = 0;
+        for (;; ++filler, ++made) {
+            int file = open((decoders + "/filler" + std::to_string(filler)).c_str(), O_WRONLY | O_CREAT, 0600);
+            if (file < 0)
+                break;
+            close(file);
+        }
+        if (pass > 0 && made == 0)
             break;
-        close(file);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     for (int redraw = 0; redraw < 3; ++redraw)
         expectSameAsInProcess(request);
