@@ -88,6 +88,9 @@ char* AppContext::formatText(const char* format, ...)
 
 void AppContext::leaveToMenu()
 {
+    // A handheld is switched off wherever it is: what was written (the
+    // reading position, the log) reaches the card before the menu runs.
+    sync();
     if (chdir(menuDirectory()) != 0) {
         // The menu is started by its full path all the same.
     }

@@ -20,6 +20,7 @@
     X(getpid, 20) \
     X(getuid, 24) \
     X(access, 33) \
+    X(sync, 36) \
     X(kill, 37) \
     X(rename, 38) \
     X(mkdir, 39) \

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -66,9 +67,7 @@ protected:
         ASSERT_TRUE(reader->process.waitForExit(kSettleSeconds)) << "the reader did not leave";
         EXPECT_TRUE(reader->process.exited);
         EXPECT_EQ(reader->process.exitStatus, 0);
-        const std::string menu = MENU_STANDIN;
-        EXPECT_EQ(readFile(reader->directory + "/menu-record.txt"),
-                  "cwd=" + menu.substr(0, menu.rfind('/')) + "\nargc=1\nargv[0]=" + menu + "\n");
+        EXPECT_EQ(readFile(reader->directory + "/menu-record.txt"), standInMenuRecord());
     }
 
     static inline std::unique_ptr<ReaderSession::Source> source;
@@ -228,5 +227,50 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
             EXPECT_EQ(log[i].substr(0, c.logStart[i].size()), c.logStart[i]);
         EXPECT_EQ(reader->renderCount(), 0);
         EXPECT_FALSE(fileExists(scratch / "book.djvu.save"));
+    }
+}
+
+// Started by the menu's launcher, the reader is the launcher's child. Killed
+// by a fatal signal (a crash, a bus error, an out-of-memory kill) it cannot
+// leave to the menu by itself; the launcher then starts the menu.
+TEST_F(DeviceSessionTest, TheLauncherStartsTheMenuAfterTheReaderIsKilled)
+{
+    namespace fs = std::filesystem;
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        ScratchDir scratch;
+        layOutStageFrom(DEVICE_TEST_STAGE, scratch);
+        for (const char* program : {"djvu320", "djvu320.gpe"})
+            fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/" + program, scratch / program);
+        fs::create_directories(scratch / "documents");
+        fs::copy_file(source->document.path, scratch / "documents/book.djvu");
+        fs::create_directories(scratch / "devices");
+        DeviceBoard devices(scratch / "devices");
+
+        ChildProcess launcher;
+        ASSERT_TRUE(launcher.start({scratch / "djvu320.gpe"}, "/",
+                                   {{"DJVU320_DEVICE_DIR", scratch / "devices"},
+                                    {"DJVU320_MENU_RECORD", scratch / "menu-record.txt"}},
+                                   scratch / "launcher-output.txt"));
+        // The reader has shown its page and waits for a button.
+        pid_t readerPid = -1;
+        ASSERT_TRUE(waitUntilSteady(
+            [&] {
+                const std::vector<pid_t> children = childrenOf(launcher.pid);
+                readerPid = children.size() == 1 ? children[0] : -1;
+                return readerPid > 0 && logHasLineStarting(scratch.path, "Piping: ") &&
+                       childrenOf(readerPid).empty();
+            },
+            kSettleSeconds))
+            << readFile(scratch / "launcher-output.txt");
+        ASSERT_EQ(kill(readerPid, signalNumber), 0);
+
+        ASSERT_TRUE(launcher.waitForExit(kSettleSeconds)) << "the launcher did not end";
+        EXPECT_TRUE(launcher.exited);
+        EXPECT_EQ(launcher.exitStatus, 0);
+        EXPECT_EQ(readFile(scratch / "menu-record.txt"), standInMenuRecord());
+        const std::vector<std::string> log = splitLines(readFile(scratch / "log.txt"));
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().substr(0, 7), "Piping:") << "the reader did not leave by itself";
     }
 }
