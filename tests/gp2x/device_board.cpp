@@ -81,6 +81,13 @@ void DeviceBoard::stopSync()
         sync.join();
 }
 
+void DeviceBoard::holdSyncFlag(bool high)
+{
+    stopSync();
+    volatile uint16_t* flag = registers + kSyncRegister / 2;
+    *flag = static_cast<uint16_t>(high ? (*flag | kSyncFlag) : (*flag & ~kSyncFlag));
+}
+
 void DeviceBoard::setMode(int width, int height, int bitsPerPixel)
 {
     const int pitch = width * bitsPerPixel / 8;

@@ -22,6 +22,10 @@ struct DeviceBoard {
 
     // Gives the framebuffer another mode ("fb0.mode"; "fb0" resized to fit).
     void setMode(int width, int height, int bitsPerPixel);
+    // Stops the sync flag toggling and holds it high or low, as a display
+    // controller that is off or stuck would.
+    void holdSyncFlag(bool high);
+
     // Takes the framebuffer or the register memory away.
     void removeFramebuffer();
     void removeRegisterMemory();

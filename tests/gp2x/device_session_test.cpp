@@ -181,6 +181,28 @@ TEST_F(DeviceSessionTest, ALaterStartResumesAndAQuitSignalLeavesToTheMenu)
     EXPECT_EQ(reader->savedPosition(), positionText(3, 2, 100, 0));
 }
 
+// A sync flag that stays still, high or low, holds no picture back: each is
+// drawn after a few frames' wait.
+TEST_F(DeviceSessionTest, ASyncFlagThatStaysStillHoldsNoPictureBack)
+{
+    board->holdSyncFlag(true);
+    ASSERT_TRUE(startOnDevices(*reader, dir / "devices"));
+    session->settle(1, {1, 1, 0, 0}, session->expected.page(1, 1, 0, 0));
+    ASSERT_FALSE(HasFailure());
+
+    board->holdSyncFlag(false);
+    board->press(kDown);
+    session->expectShown(2, true, {1, 1, 0, 230}, nullptr, 0);
+    ASSERT_FALSE(HasFailure());
+    board->press(kB);
+    session->expectShown(2, false, {1, 1, 0, 230}, "0001", 3);
+    ASSERT_FALSE(HasFailure());
+
+    board->press(kStart);
+    expectLeftToMenu();
+    EXPECT_EQ(reader->log().back(), "quit");
+}
+
 // Each missing or unfit device is an SDL failure: its line in the log, then
 // the menu. The log's first lines tell how far the start got.
 TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu)
