@@ -29,6 +29,17 @@ enum Button {
 
 using Position = ReaderSession::Position;
 
+// A framebuffer in that mode whose driver refuses to set another.
+DeviceBoard::Framebuffer unsettable(int width, int height, int bitsPerPixel)
+{
+    DeviceBoard::Framebuffer f;
+    f.width = width;
+    f.height = height;
+    f.bitsPerPixel = bitsPerPixel;
+    f.refusesMode = true;
+    return f;
+}
+
 // Pages of both kinds and three shapes: page 2 in colour and smaller, page 4
 // wide and low (shorter than the screen from subsample 2 on).
 const std::vector<TestPage> kPages = {
@@ -203,6 +214,62 @@ TEST_F(DeviceSessionTest, ASyncFlagThatStaysStillHoldsNoPictureBack)
     EXPECT_EQ(reader->log().back(), "quit");
 }
 
+// The framebuffer as the menu may leave it: panned, with rows longer than
+// the screen, in another mode. The reader pans it back (or sets the mode
+// anew when the pan is refused), sets its own mode, draws rows as long as
+// the framebuffer's, and the display shows the right pictures.
+TEST_F(DeviceSessionTest, TheFramebufferIsTakenAsTheKernelReportsIt)
+{
+    struct Case {
+        const char* what;
+        DeviceBoard::Framebuffer framebuffer;
+    };
+    auto framebuffer = [](int virtualWidth, int virtualHeight, int yoffset, int lineLength) {
+        DeviceBoard::Framebuffer f;
+        f.virtualWidth = virtualWidth;
+        f.virtualHeight = virtualHeight;
+        f.yoffset = yoffset;
+        f.lineLength = lineLength;
+        return f;
+    };
+    DeviceBoard::Framebuffer panRefused = framebuffer(320, 480, 240, 0);
+    panRefused.refusesPan = true;
+    DeviceBoard::Framebuffer larger = framebuffer(640, 480, 0, 0);
+    larger.width = 640;
+    larger.height = 480;
+    DeviceBoard::Framebuffer deeper;
+    deeper.bitsPerPixel = 32;
+    const Case cases[] = {
+        {"panned to its second screen", framebuffer(320, 480, 240, 0)},
+        {"panned, the pan refused", panRefused},
+        {"a longer line: a wider memory", framebuffer(512, 240, 0, 0)},
+        {"a longer line than its width", framebuffer(320, 240, 0, 1000)},
+        {"a larger mode", larger},
+        {"another depth", deeper},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        layOutStageFrom(DEVICE_TEST_STAGE, scratch);
+        std::filesystem::create_directories(scratch / "devices");
+        DeviceBoard devices(scratch / "devices");
+        devices.setFramebuffer(c.framebuffer);
+        ReaderSession run(*source, scratch);
+        reader = std::make_unique<RunningReader>(scratch.path, run.document.path, "reader-output.txt");
+        run.watch(
+            *reader, [&devices] { return devices.screen(); }, kSettleSeconds, "reader");
+        ASSERT_TRUE(startOnDevices(*reader, scratch / "devices"));
+        run.settle(1, {1, 1, 0, 0}, run.expected.page(1, 1, 0, 0));
+        ASSERT_FALSE(HasFailure());
+        devices.press(kDown);
+        run.expectShown(2, true, {1, 1, 0, 230}, nullptr, 0);
+        ASSERT_FALSE(HasFailure());
+        devices.press(kStart);
+        expectLeftToMenu();
+        EXPECT_EQ(reader->log().back(), "quit");
+    }
+}
+
 // Each missing or unfit device is an SDL failure: its line in the log, then
 // the menu. The log's first lines tell how far the start got.
 TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu)
@@ -219,12 +286,24 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
          {initFailed + "Unable to open the framebuffer "}},
         {"no register memory", [](DeviceBoard& b) { b.removeRegisterMemory(); },
          {initFailed + "Unable to open the register memory "}},
-        {"a larger display", [](DeviceBoard& b) { b.setMode(640, 480, 16); },
+        {"a larger display that cannot be set",
+         [](DeviceBoard& b) { b.setFramebuffer(unsettable(640, 480, 16)); },
          {"Selected mode 320 x 240",
           modeFailed + "The framebuffer shows 640 x 480 at 16 bits per pixel, not 320 x 240 at 16"}},
-        {"a display of another depth", [](DeviceBoard& b) { b.setMode(320, 240, 32); },
+        {"a display of another depth that cannot be set",
+         [](DeviceBoard& b) { b.setFramebuffer(unsettable(320, 240, 32)); },
          {"Selected mode 320 x 240",
           modeFailed + "The framebuffer shows 320 x 240 at 32 bits per pixel, not 320 x 240 at 16"}},
+        {"a panned display that can neither pan nor be set",
+         [](DeviceBoard& b) {
+             DeviceBoard::Framebuffer panned = unsettable(320, 240, 16);
+             panned.virtualHeight = 480;
+             panned.yoffset = 240;
+             panned.refusesPan = true;
+             b.setFramebuffer(panned);
+         },
+         {"Selected mode 320 x 240",
+          modeFailed + "The framebuffer shows its memory from 0, 240 and cannot be brought back to 0, 0"}},
         // Without a device folder the test build has no devices at all: it
         // never falls back on the PC's own.
         {"no device folder", nullptr,

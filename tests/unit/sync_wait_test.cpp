@@ -89,7 +89,7 @@ TEST(SyncWait, GivesUpOnAFlagThatDoesNotRiseWithinAFewFrames)
         {"held low", {low}, 100, false, -1},
         {"falls, then stays low", {high, high, low}, 100, false, -1},
         {"rises just within the limit", riseJustInTime, 100, true, stepsInLimit},
-        {"the clock set back", {low}, -1000000, false, 1},
+        {"the clock set back", {low}, -1000000, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
