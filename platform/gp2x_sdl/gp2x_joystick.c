@@ -1,15 +1,21 @@
 /* The GP2X's buttons as SDL 1.2's joystick 0: eighteen buttons read from the
- * GPIO registers of the hardware register window on every event pump (SDL
- * polls joysticks from SDL_PumpEvents, so SDL_WaitEvent sees a press within
- * its 10 ms poll). Each change of a button gives one event: a press one
- * SDL_JOYBUTTONDOWN however long it is held, a release one SDL_JOYBUTTONUP.
+ * GPIO registers of the hardware register window. The reader looks for
+ * events only between redraws, and a tap may be shorter than a redraw, so
+ * the registers are sampled every 10 ms from a timer signal (SIGALRM; the
+ * registers are memory, so the handler only reads them) as well as on every
+ * event pump, and each change goes into a latch (gp2x_buttons.h) that the
+ * pump empties in order: every tap one SDL_JOYBUTTONDOWN and one
+ * SDL_JOYBUTTONUP, a press one SDL_JOYBUTTONDOWN however long it is held.
+ * The handler restarts the calls it interrupts (signal() does so here).
  * Without the register window SDL's joystick start-up fails, and with it
  * SDL_Init. */
 #include "SDL_config.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 
 #include "SDL_events.h"
 #include "SDL_joystick.h"
@@ -22,7 +28,9 @@
 
 static int g_memoryFd = -1;
 static volatile Uint16 *g_registers = NULL;
-static Uint32 g_held = 0;
+static Gp2xButtonLatch g_latch;
+
+enum { kSampleMicroseconds = 10000 };
 
 static Gp2xButtonRegisters readButtonRegisters(void)
 {
@@ -59,6 +67,27 @@ const char *SDL_SYS_JoystickName(int index)
 	return "GP2X buttons";
 }
 
+static void sampleButtons(int signalNumber)
+{
+	(void)signalNumber;
+	gp2xLatchSample(&g_latch, gp2xHeldButtons(readButtonRegisters()));
+}
+
+static void setSampleTimer(long microseconds)
+{
+	struct itimerval timer;
+	timer.it_interval.tv_sec = 0;
+	timer.it_interval.tv_usec = microseconds;
+	timer.it_value = timer.it_interval;
+	setitimer(ITIMER_REAL, &timer, NULL);
+}
+
+static void stopSampling(void)
+{
+	setSampleTimer(0);
+	signal(SIGALRM, SIG_DFL);
+}
+
 /* A button already held when the joystick opens counts only once it has
  * been let go and pressed again. */
 int SDL_SYS_JoystickOpen(SDL_Joystick *joystick)
@@ -67,31 +96,36 @@ int SDL_SYS_JoystickOpen(SDL_Joystick *joystick)
 	joystick->naxes = 0;
 	joystick->nhats = 0;
 	joystick->nballs = 0;
-	g_held = gp2xHeldButtons(readButtonRegisters());
+	gp2xLatchStart(&g_latch, gp2xHeldButtons(readButtonRegisters()));
+	signal(SIGALRM, sampleButtons);
+	setSampleTimer(kSampleMicroseconds);
 	return 0;
 }
 
+/* With the timer's signal held back, so that the latch is never touched by
+ * both at once. */
 void SDL_SYS_JoystickUpdate(SDL_Joystick *joystick)
 {
-	Uint32 held = gp2xHeldButtons(readButtonRegisters());
-	Gp2xButtonChanges changes = gp2xButtonChanges(g_held, held);
-	int button;
-	g_held = held;
-	for (button = 0; button < kGp2xButtonCount; ++button) {
-		if (changes.pressed & (1u << button))
-			SDL_PrivateJoystickButton(joystick, (Uint8)button, SDL_PRESSED);
-		else if (changes.released & (1u << button))
-			SDL_PrivateJoystickButton(joystick, (Uint8)button, SDL_RELEASED);
-	}
+	sigset_t timerSignal, before;
+	Gp2xButtonEvent event;
+	sigemptyset(&timerSignal);
+	sigaddset(&timerSignal, SIGALRM);
+	sigprocmask(SIG_BLOCK, &timerSignal, &before);
+	sampleButtons(0);
+	while (gp2xLatchTake(&g_latch, &event))
+		SDL_PrivateJoystickButton(joystick, event.button, event.pressed ? SDL_PRESSED : SDL_RELEASED);
+	sigprocmask(SIG_SETMASK, &before, NULL);
 }
 
 void SDL_SYS_JoystickClose(SDL_Joystick *joystick)
 {
 	(void)joystick;
+	stopSampling();
 }
 
 void SDL_SYS_JoystickQuit(void)
 {
+	stopSampling();
 	if (g_registers != NULL) {
 		unmapRegisterWindow((void *)g_registers);
 		g_registers = NULL;

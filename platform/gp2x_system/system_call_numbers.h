@@ -44,6 +44,7 @@
     X(ftruncate, 93) \
     X(setpriority, 97) \
     X(socketcall, 102) \
+    X(setitimer, 104) \
     X(wait4, 114) \
     X(fsync, 118) \
     X(sigreturn, 119) \

@@ -214,6 +214,33 @@ TEST_F(DeviceSessionTest, ASyncFlagThatStaysStillHoldsNoPictureBack)
     EXPECT_EQ(reader->log().back(), "quit");
 }
 
+// A tap shorter than a redraw, in the middle of one, is not lost: it is
+// acted on after the redraw. The renderer here waits a second before it
+// renders, so every redraw is long.
+TEST_F(DeviceSessionTest, ATapInTheMiddleOfALongRedrawIsActedOnAfterIt)
+{
+    std::filesystem::rename(dir / ".tools/ddjvu", dir / ".tools/ddjvu.real");
+    writeTool(dir, "ddjvu",
+              "#!/bin/sh\necho >>slow-renders.txt\nsleep 1\nexec \"$(dirname \"$0\")/ddjvu.real\" \"$@\"\n");
+    ASSERT_TRUE(startOnDevices(*reader, dir / "devices"));
+    session->settle(1, {1, 1, 0, 0}, session->expected.page(1, 1, 0, 0));
+    ASSERT_FALSE(HasFailure());
+
+    board->press(kDown);
+    ASSERT_TRUE(waitUntil([this] { return splitLines(readFile(dir / "slow-renders.txt")).size() == 2; },
+                          kSettleSeconds));
+    usleep(300000);
+    EXPECT_FALSE(reader->idle()) << "the redraw was over before the tap";
+    board->press(kDown, 0.02);
+    // The first step to 230, the tap's to the bottom of the 600 rows.
+    session->settle(3, {1, 1, 0, 360}, session->expected.page(1, 1, 0, 360));
+    ASSERT_FALSE(HasFailure());
+
+    board->press(kStart);
+    expectLeftToMenu();
+    EXPECT_EQ(reader->renderCount(), 3);
+}
+
 // The framebuffer as the menu may leave it: panned, with rows longer than
 // the screen, in another mode. The reader pans it back (or sets the mode
 // anew when the pan is refused), sets its own mode, draws rows as long as
