@@ -43,11 +43,11 @@ typedef struct Gp2xButtonChanges {
 Gp2xButtonChanges gp2xButtonChanges(uint32_t heldBefore, uint32_t heldNow);
 
 // Presses and releases latched between the reader's looks for events: the
-// joystick driver samples the registers every 10 ms from a timer signal,
-// also while a page renders, and queues each change it sees, in the order
-// seen; the next event poll takes them all, so a tap shorter than a redraw
-// is one press after it and a button held still is one press however long.
-// The handler and the poll never run at once (the poll blocks the signal).
+// joystick driver samples the registers every 10 ms from a timer signal
+// while a page renders, and queues each change it sees, in the order seen;
+// the next event poll takes them all, so a tap shorter than a redraw is one
+// press after it and a button held still is one press however long. The
+// handler and the poll never run at once (the poll stops the timer first).
 typedef struct Gp2xButtonEvent {
     uint8_t button;
     uint8_t pressed; // 1: went down, 0: came up

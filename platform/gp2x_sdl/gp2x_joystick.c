@@ -1,12 +1,15 @@
 /* The GP2X's buttons as SDL 1.2's joystick 0: eighteen buttons read from the
- * GPIO registers of the hardware register window. The reader looks for
- * events only between redraws, and a tap may be shorter than a redraw, so
- * the registers are sampled every 10 ms from a timer signal (SIGALRM; the
- * registers are memory, so the handler only reads them) as well as on every
- * event pump, and each change goes into a latch (gp2x_buttons.h) that the
- * pump empties in order: every tap one SDL_JOYBUTTONDOWN and one
- * SDL_JOYBUTTONUP, a press one SDL_JOYBUTTONDOWN however long it is held.
- * The handler restarts the calls it interrupts (signal() does so here).
+ * GPIO registers of the hardware register window on every event pump (SDL
+ * polls joysticks from SDL_PumpEvents, every 10 ms while SDL_WaitEvent
+ * waits). The reader pumps no events while it redraws, and a tap may be
+ * shorter than a redraw, so each pump also sets a timer: when no pump comes
+ * within 15 ms, its signal (SIGALRM) samples the registers every 10 ms until
+ * one does (they are memory, so the handler only reads them). While the
+ * reader waits the pumps come first and the timer never fires. Each change
+ * goes into a latch (gp2x_buttons.h) that the next pump empties in order:
+ * every tap one SDL_JOYBUTTONDOWN and one SDL_JOYBUTTONUP, a press one
+ * SDL_JOYBUTTONDOWN however long it is held. The handler restarts the
+ * calls it interrupts (signal() does so here).
  * Without the register window SDL's joystick start-up fails, and with it
  * SDL_Init. */
 #include "SDL_config.h"
@@ -30,7 +33,7 @@ static int g_memoryFd = -1;
 static volatile Uint16 *g_registers = NULL;
 static Gp2xButtonLatch g_latch;
 
-enum { kSampleMicroseconds = 10000 };
+enum { kFirstSampleMicroseconds = 15000, kSampleMicroseconds = 10000 };
 
 static Gp2xButtonRegisters readButtonRegisters(void)
 {
@@ -73,18 +76,21 @@ static void sampleButtons(int signalNumber)
 	gp2xLatchSample(&g_latch, gp2xHeldButtons(readButtonRegisters()));
 }
 
-static void setSampleTimer(long microseconds)
+/* The first sample after `first` microseconds, then one every `period`;
+ * 0 stops the timer. */
+static void setSampleTimer(long first, long period)
 {
 	struct itimerval timer;
+	timer.it_value.tv_sec = 0;
+	timer.it_value.tv_usec = first;
 	timer.it_interval.tv_sec = 0;
-	timer.it_interval.tv_usec = microseconds;
-	timer.it_value = timer.it_interval;
+	timer.it_interval.tv_usec = period;
 	setitimer(ITIMER_REAL, &timer, NULL);
 }
 
 static void stopSampling(void)
 {
-	setSampleTimer(0);
+	setSampleTimer(0, 0);
 	signal(SIGALRM, SIG_DFL);
 }
 
@@ -98,23 +104,20 @@ int SDL_SYS_JoystickOpen(SDL_Joystick *joystick)
 	joystick->nballs = 0;
 	gp2xLatchStart(&g_latch, gp2xHeldButtons(readButtonRegisters()));
 	signal(SIGALRM, sampleButtons);
-	setSampleTimer(kSampleMicroseconds);
+	setSampleTimer(kFirstSampleMicroseconds, kSampleMicroseconds);
 	return 0;
 }
 
-/* With the timer's signal held back, so that the latch is never touched by
- * both at once. */
+/* The timer stops first, so that the latch is never touched by the handler
+ * and the pump at once (a signal already due runs as the timer stops). */
 void SDL_SYS_JoystickUpdate(SDL_Joystick *joystick)
 {
-	sigset_t timerSignal, before;
 	Gp2xButtonEvent event;
-	sigemptyset(&timerSignal);
-	sigaddset(&timerSignal, SIGALRM);
-	sigprocmask(SIG_BLOCK, &timerSignal, &before);
+	setSampleTimer(0, 0);
 	sampleButtons(0);
 	while (gp2xLatchTake(&g_latch, &event))
 		SDL_PrivateJoystickButton(joystick, event.button, event.pressed ? SDL_PRESSED : SDL_RELEASED);
-	sigprocmask(SIG_SETMASK, &before, NULL);
+	setSampleTimer(kFirstSampleMicroseconds, kSampleMicroseconds);
 }
 
 void SDL_SYS_JoystickClose(SDL_Joystick *joystick)

@@ -1,10 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <linux/fb.h>
 #include <string>
 #include <vector>
 
 #include "platform/framebuffer_setup.h"
+
+// The variable record is the kernel's own, word for word, on every Linux;
+// the requests are the kernel's numbers. (The fixed record holds unsigned
+// longs, 64 bits here: its ARM layout is checked where it is compiled.)
+static_assert(sizeof(FramebufferVariableInfo) == sizeof(fb_var_screeninfo), "fb_var_screeninfo");
+static_assert(offsetof(FramebufferVariableInfo, xoffset) == offsetof(fb_var_screeninfo, xoffset), "xoffset");
+static_assert(offsetof(FramebufferVariableInfo, yoffset) == offsetof(fb_var_screeninfo, yoffset), "yoffset");
+static_assert(offsetof(FramebufferVariableInfo, bitsPerPixel) == offsetof(fb_var_screeninfo, bits_per_pixel),
+              "bits_per_pixel");
+static_assert(offsetof(FramebufferVariableInfo, activate) == offsetof(fb_var_screeninfo, activate), "activate");
+static_assert(kFramebufferGetVariable == FBIOGET_VSCREENINFO && kFramebufferPutVariable == FBIOPUT_VSCREENINFO &&
+                  kFramebufferGetFixed == FBIOGET_FSCREENINFO && kFramebufferPan == FBIOPAN_DISPLAY,
+              "the framebuffer's requests");
 
 namespace {
 
