@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "app/sync_wait.h"
@@ -50,12 +51,24 @@ void AppContext::unmapRegisters()
     }
 }
 
+namespace {
+// The device's Linux 2.4 has no monotonic clock; the wait copes with this
+// one being set.
+int64_t microsecondsNow()
+{
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
+}
+} // namespace
+
 void AppContext::waitForSync()
 {
     if (regBase == nullptr)
         return;
     volatile uint16_t* syncRegister = regs16 + kSyncRegisterOffset / sizeof(uint16_t);
-    waitForRisingEdge([syncRegister] { return *syncRegister; });
+    // A flag that never rises is given up on: the picture is drawn anyway.
+    waitForRisingEdge([syncRegister] { return *syncRegister; }, microsecondsNow);
 }
 
 void AppContext::writeLog(const char* format, ...)
@@ -88,6 +101,9 @@ char* AppContext::formatText(const char* format, ...)
 
 void AppContext::leaveToMenu()
 {
+    // A handheld is switched off wherever it is: what was written (the
+    // reading position, the log) reaches the card before the menu runs.
+    sync();
     if (chdir(menuDirectory()) != 0) {
         // The menu is started by its full path all the same.
     }

@@ -28,7 +28,8 @@ struct AppContext {
     void unmapRegisters();
 
     // Returns at a rising edge of the display sync flag, at once when no
-    // register window is mapped. Called before every picture is drawn.
+    // register window is mapped, and after a few frames without one when the
+    // flag stays still. Called before every picture is drawn.
     void waitForSync();
 
     // Shows what the mode says: the picker's digits or the view's segment.

@@ -25,7 +25,8 @@
 #     (DEVICE_TOOLS): sets <variable> to ${CMAKE_BINARY_DIR}/device-stage,
 #     laid out like <stage folder> but with each program of <device tools>
 #     as a script that runs a copy of it, kept beside the script, under
-#     DEVICE_EMULATOR (qemu-arm as an ARMv4T by default). The target device_tools_stage lays it out anew after the
+#     DEVICE_EMULATOR (by default scripts/gp2x-emulator: qemu-arm as an ARMv4T
+#     under Linux 2.4.25). The target device_tools_stage lays it out anew after the
 #     <target>s have been built.
 
 set(EMULATED_STAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/emulated_stage.cmake)
@@ -99,7 +100,7 @@ function(device_tools_stage variable stage tools)
     if(NOT QEMU_ARM)
       message(FATAL_ERROR "qemu-arm is missing (apt-get install qemu-user)")
     endif()
-    set(DEVICE_EMULATOR ${QEMU_ARM} -cpu ti925t)
+    set(DEVICE_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/gp2x-emulator)
   endif()
   set(mirror ${CMAKE_BINARY_DIR}/device-stage)
   emulator_shell_words(emulator ${DEVICE_EMULATOR})

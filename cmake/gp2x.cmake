@@ -8,8 +8,8 @@
 #   cmake -S . -B build-gp2x -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x.cmake
 #
 # Every program is linked statically. Programs built here run on a PC under
-# "qemu-arm -cpu ti925t" (an ARMv4T), which CMAKE_CROSSCOMPILING_EMULATOR
-# names for the build and the tests.
+# scripts/gp2x-emulator (qemu-arm as an ARMv4T under Linux 2.4.25), which
+# CMAKE_CROSSCOMPILING_EMULATOR names for the build and the tests.
 
 # Not "Linux": CMake's Linux platform assumes a shared C library and glibc.
 set(CMAKE_SYSTEM_NAME Generic)
@@ -56,5 +56,4 @@ find_program(QEMU_ARM qemu-arm)
 if(NOT QEMU_ARM)
   message(FATAL_ERROR "qemu-arm is missing (apt-get install qemu-user)")
 endif()
-# The ARM920T's own model is not in qemu; the TI925T is the same ARMv4T.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${QEMU_ARM};-cpu;ti925t")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/gp2x-emulator")

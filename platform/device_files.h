@@ -16,18 +16,10 @@ extern "C" {
 // The path to open for `devicePath` ("/dev/mem" or "/dev/fb0").
 const char* deviceFilePath(const char* devicePath);
 
-// What the display offers: the visible size, the depth and the bytes from
-// one row to the next.
-typedef struct FramebufferMode {
-    int width;
-    int height;
-    int bitsPerPixel;
-    int pitch;
-} FramebufferMode;
-
-// Asks the framebuffer open on `fd` for its mode; -1 with errno set when it
-// cannot tell.
-int framebufferMode(int fd, FramebufferMode* mode);
+// The framebuffer's ioctls (platform/framebuffer_setup.h has the requests
+// and records): ioctl itself on the device, answered from files in the test
+// build. 0, or -1 with errno set.
+int framebufferControl(int fd, unsigned long request, void* record);
 
 #ifdef __cplusplus
 }

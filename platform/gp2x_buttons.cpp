@@ -58,3 +58,36 @@ extern "C" Gp2xButtonChanges gp2xButtonChanges(uint32_t heldBefore, uint32_t hel
 {
     return {heldNow & ~heldBefore, heldBefore & ~heldNow};
 }
+
+extern "C" void gp2xLatchStart(Gp2xButtonLatch* latch, uint32_t held)
+{
+    latch->held = held;
+    latch->first = 0;
+    latch->count = 0;
+}
+
+extern "C" void gp2xLatchSample(Gp2xButtonLatch* latch, uint32_t heldNow)
+{
+    const Gp2xButtonChanges changes = gp2xButtonChanges(latch->held, heldNow);
+    const uint32_t changed = changes.pressed | changes.released;
+    for (int button = 0; button < kGp2xButtonCount && latch->count < kGp2xLatchCapacity; ++button) {
+        const uint32_t bit = 1u << button;
+        if ((changed & bit) == 0)
+            continue;
+        Gp2xButtonEvent& event = latch->events[(latch->first + latch->count) % kGp2xLatchCapacity];
+        event.button = static_cast<uint8_t>(button);
+        event.pressed = (changes.pressed & bit) != 0;
+        latch->count += 1;
+        latch->held ^= bit;
+    }
+}
+
+extern "C" int gp2xLatchTake(Gp2xButtonLatch* latch, Gp2xButtonEvent* event)
+{
+    if (latch->count == 0)
+        return 0;
+    *event = latch->events[latch->first];
+    latch->first = (latch->first + 1) % kGp2xLatchCapacity;
+    latch->count -= 1;
+    return 1;
+}

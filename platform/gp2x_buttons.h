@@ -42,6 +42,33 @@ typedef struct Gp2xButtonChanges {
 
 Gp2xButtonChanges gp2xButtonChanges(uint32_t heldBefore, uint32_t heldNow);
 
+// Presses and releases latched between the reader's looks for events: the
+// joystick driver samples the registers every 10 ms from a timer signal
+// while a page renders, and queues each change it sees, in the order seen;
+// the next event poll takes them all, so a tap shorter than a redraw is one
+// press after it and a button held still is one press however long. The
+// handler and the poll never run at once (the poll stops the timer first).
+typedef struct Gp2xButtonEvent {
+    uint8_t button;
+    uint8_t pressed; // 1: went down, 0: came up
+} Gp2xButtonEvent;
+
+enum { kGp2xLatchCapacity = 64 };
+
+typedef struct Gp2xButtonLatch {
+    uint32_t held; // as the last sample left it
+    unsigned first, count;
+    Gp2xButtonEvent events[kGp2xLatchCapacity];
+} Gp2xButtonLatch;
+
+// Starts from what is held now: a button already down is no press.
+void gp2xLatchStart(Gp2xButtonLatch* latch, uint32_t held);
+// Queues each change from the last sample, by button number. With the queue
+// full a change waits: the sample after room is made sees it still.
+void gp2xLatchSample(Gp2xButtonLatch* latch, uint32_t heldNow);
+// Takes the oldest change into `event`; 0 when there is none.
+int gp2xLatchTake(Gp2xButtonLatch* latch, Gp2xButtonEvent* event);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,15 +1,24 @@
 /* The GP2X's buttons as SDL 1.2's joystick 0: eighteen buttons read from the
  * GPIO registers of the hardware register window on every event pump (SDL
- * polls joysticks from SDL_PumpEvents, so SDL_WaitEvent sees a press within
- * its 10 ms poll). Each change of a button gives one event: a press one
- * SDL_JOYBUTTONDOWN however long it is held, a release one SDL_JOYBUTTONUP.
+ * polls joysticks from SDL_PumpEvents, every 10 ms while SDL_WaitEvent
+ * waits). The reader pumps no events while it redraws, and a tap may be
+ * shorter than a redraw, so each pump also sets a timer: when no pump comes
+ * within 15 ms, its signal (SIGALRM) samples the registers every 10 ms until
+ * one does (they are memory, so the handler only reads them). While the
+ * reader waits the pumps come first and the timer never fires. Each change
+ * goes into a latch (gp2x_buttons.h) that the next pump empties in order:
+ * every tap one SDL_JOYBUTTONDOWN and one SDL_JOYBUTTONUP, a press one
+ * SDL_JOYBUTTONDOWN however long it is held. The handler restarts the
+ * calls it interrupts (signal() does so here).
  * Without the register window SDL's joystick start-up fails, and with it
  * SDL_Init. */
 #include "SDL_config.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 
 #include "SDL_events.h"
 #include "SDL_joystick.h"
@@ -22,7 +31,9 @@
 
 static int g_memoryFd = -1;
 static volatile Uint16 *g_registers = NULL;
-static Uint32 g_held = 0;
+static Gp2xButtonLatch g_latch;
+
+enum { kFirstSampleMicroseconds = 15000, kSampleMicroseconds = 10000 };
 
 static Gp2xButtonRegisters readButtonRegisters(void)
 {
@@ -59,6 +70,30 @@ const char *SDL_SYS_JoystickName(int index)
 	return "GP2X buttons";
 }
 
+static void sampleButtons(int signalNumber)
+{
+	(void)signalNumber;
+	gp2xLatchSample(&g_latch, gp2xHeldButtons(readButtonRegisters()));
+}
+
+/* The first sample after `first` microseconds, then one every `period`;
+ * 0 stops the timer. */
+static void setSampleTimer(long first, long period)
+{
+	struct itimerval timer;
+	timer.it_value.tv_sec = 0;
+	timer.it_value.tv_usec = first;
+	timer.it_interval.tv_sec = 0;
+	timer.it_interval.tv_usec = period;
+	setitimer(ITIMER_REAL, &timer, NULL);
+}
+
+static void stopSampling(void)
+{
+	setSampleTimer(0, 0);
+	signal(SIGALRM, SIG_DFL);
+}
+
 /* A button already held when the joystick opens counts only once it has
  * been let go and pressed again. */
 int SDL_SYS_JoystickOpen(SDL_Joystick *joystick)
@@ -67,31 +102,33 @@ int SDL_SYS_JoystickOpen(SDL_Joystick *joystick)
 	joystick->naxes = 0;
 	joystick->nhats = 0;
 	joystick->nballs = 0;
-	g_held = gp2xHeldButtons(readButtonRegisters());
+	gp2xLatchStart(&g_latch, gp2xHeldButtons(readButtonRegisters()));
+	signal(SIGALRM, sampleButtons);
+	setSampleTimer(kFirstSampleMicroseconds, kSampleMicroseconds);
 	return 0;
 }
 
+/* The timer stops first, so that the latch is never touched by the handler
+ * and the pump at once (a signal already due runs as the timer stops). */
 void SDL_SYS_JoystickUpdate(SDL_Joystick *joystick)
 {
-	Uint32 held = gp2xHeldButtons(readButtonRegisters());
-	Gp2xButtonChanges changes = gp2xButtonChanges(g_held, held);
-	int button;
-	g_held = held;
-	for (button = 0; button < kGp2xButtonCount; ++button) {
-		if (changes.pressed & (1u << button))
-			SDL_PrivateJoystickButton(joystick, (Uint8)button, SDL_PRESSED);
-		else if (changes.released & (1u << button))
-			SDL_PrivateJoystickButton(joystick, (Uint8)button, SDL_RELEASED);
-	}
+	Gp2xButtonEvent event;
+	setSampleTimer(0, 0);
+	sampleButtons(0);
+	while (gp2xLatchTake(&g_latch, &event))
+		SDL_PrivateJoystickButton(joystick, event.button, event.pressed ? SDL_PRESSED : SDL_RELEASED);
+	setSampleTimer(kFirstSampleMicroseconds, kSampleMicroseconds);
 }
 
 void SDL_SYS_JoystickClose(SDL_Joystick *joystick)
 {
 	(void)joystick;
+	stopSampling();
 }
 
 void SDL_SYS_JoystickQuit(void)
 {
+	stopSampling();
 	if (g_registers != NULL) {
 		unmapRegisterWindow((void *)g_registers);
 		g_registers = NULL;

@@ -1,7 +1,9 @@
 /* The GP2X's display as an SDL 1.2 video driver: the framebuffer "/dev/fb0",
- * mapped and drawn into directly. It offers the one mode the framebuffer is
- * in (on the GP2X 320 x 240 at 16 bits, RGB565) and nothing else; asking for
- * another fails with SDL's error text saying what the display has. There is
+ * mapped and drawn into directly. Setting a mode (only 16 bits, RGB565)
+ * brings the framebuffer to it as the kernel reports it: panned back to
+ * offset 0, the mode set when it is another, rows as long as the kernel's
+ * line length (framebuffer_setup.h); when none of that works it fails with
+ * SDL's error text saying why. There is
  * no keyboard, mouse or window: the buttons arrive through the joystick
  * driver (gp2x_joystick.c), which SDL polls on every event pump.
  *
@@ -21,12 +23,12 @@
 #include "SDL_events_c.h"
 
 #include "platform/device_files.h"
+#include "platform/framebuffer_setup.h"
 
 #define GP2X_DRIVER_NAME "gp2x"
 
 struct SDL_PrivateVideoData {
 	int fd;
-	FramebufferMode mode;
 	void *pixels;
 	size_t mappedBytes;
 };
@@ -39,45 +41,47 @@ static int GP2X_Available(void)
 	return 1;
 }
 
+static void GP2X_UnmapPixels(_THIS)
+{
+	if (this->hidden->pixels != NULL) {
+		munmap(this->hidden->pixels, this->hidden->mappedBytes);
+		this->hidden->pixels = NULL;
+	}
+}
+
+/* Reports the mode the framebuffer is in now; GP2X_SetVideoMode changes it. */
 static int GP2X_VideoInit(_THIS, SDL_PixelFormat *vformat)
 {
+	FramebufferVariableInfo info;
 	const char *path = deviceFilePath("/dev/fb0");
 	this->hidden->fd = open(path, O_RDWR);
 	if (this->hidden->fd < 0) {
 		SDL_SetError("Unable to open the framebuffer %s: %s", path, strerror(errno));
 		return -1;
 	}
-	if (framebufferMode(this->hidden->fd, &this->hidden->mode) < 0) {
+	SDL_memset(&info, 0, sizeof info);
+	if (framebufferControl(this->hidden->fd, kFramebufferGetVariable, &info) < 0) {
 		SDL_SetError("The framebuffer %s does not tell its mode: %s", path, strerror(errno));
 		close(this->hidden->fd);
 		this->hidden->fd = -1;
 		return -1;
 	}
-	this->hidden->mappedBytes = (size_t)this->hidden->mode.pitch * (size_t)this->hidden->mode.height;
-	this->hidden->pixels = mmap(NULL, this->hidden->mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED,
-	                      this->hidden->fd, 0);
-	if (this->hidden->pixels == MAP_FAILED) {
-		SDL_SetError("Unable to map the framebuffer %s: %s", path, strerror(errno));
-		this->hidden->pixels = NULL;
-		close(this->hidden->fd);
-		this->hidden->fd = -1;
-		return -1;
-	}
-	vformat->BitsPerPixel = (Uint8)this->hidden->mode.bitsPerPixel;
-	vformat->BytesPerPixel = (Uint8)((this->hidden->mode.bitsPerPixel + 7) / 8);
-	if (this->hidden->mode.bitsPerPixel == 16) {
+	vformat->BitsPerPixel = (Uint8)info.bitsPerPixel;
+	vformat->BytesPerPixel = (Uint8)((info.bitsPerPixel + 7) / 8);
+	if (info.bitsPerPixel == 16) {
 		vformat->Rmask = 0xF800;
 		vformat->Gmask = 0x07E0;
 		vformat->Bmask = 0x001F;
 	}
-	this->info.current_w = this->hidden->mode.width;
-	this->info.current_h = this->hidden->mode.height;
+	this->info.current_w = (int)info.xres;
+	this->info.current_h = (int)info.yres;
 	return 0;
 }
 
 /* Any size, so that SDL hands every request to GP2X_SetVideoMode as it was
  * made rather than picking a larger mode: a display of another size than the
- * one asked for is a failure, not a place to draw a smaller picture. */
+ * one asked for is set to it, or else a failure, never a place to draw a
+ * smaller picture. */
 static SDL_Rect **GP2X_ListModes(_THIS, SDL_PixelFormat *format, Uint32 flags)
 {
 	(void)this;
@@ -89,25 +93,37 @@ static SDL_Rect **GP2X_ListModes(_THIS, SDL_PixelFormat *format, Uint32 flags)
 static SDL_Surface *GP2X_SetVideoMode(_THIS, SDL_Surface *current, int width, int height,
                                       int bpp, Uint32 flags)
 {
-	const FramebufferMode *mode = &this->hidden->mode;
-	/* SDL_SetError takes at most five arguments. */
+	FramebufferLayout layout;
+	char why[256];
+	void *pixels;
 	if (bpp != 16) {
 		SDL_SetError("Only 16 bits per pixel, not %d", bpp);
 		return NULL;
 	}
-	if (width != mode->width || height != mode->height || mode->bitsPerPixel != 16) {
-		SDL_SetError("The framebuffer shows %d x %d at %d bits per pixel, not %d x %d at 16",
-		             mode->width, mode->height, mode->bitsPerPixel, width, height);
+	if (setUpFramebuffer(this->hidden->fd, width, height, framebufferControl, &layout, why,
+	                     sizeof why) != 0) {
+		SDL_SetError("%s", why);
 		return NULL;
 	}
+	GP2X_UnmapPixels(this);
+	pixels = mmap(NULL, layout.mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, this->hidden->fd, 0);
+	if (pixels == MAP_FAILED) {
+		SDL_SetError("Unable to map the framebuffer %s: %s", deviceFilePath("/dev/fb0"),
+		             strerror(errno));
+		return NULL;
+	}
+	this->hidden->pixels = pixels;
+	this->hidden->mappedBytes = layout.mappedBytes;
 	if (!SDL_ReallocFormat(current, 16, 0xF800, 0x07E0, 0x001F, 0))
 		return NULL;
 	/* Drawing goes straight to the display; callers wait for its sync first. */
 	current->flags = (flags & SDL_FULLSCREEN) | SDL_PREALLOC;
 	current->w = width;
 	current->h = height;
-	current->pitch = (Uint16)mode->pitch;
+	current->pitch = (Uint16)layout.lineLength;
 	current->pixels = this->hidden->pixels;
+	this->info.current_w = width;
+	this->info.current_h = height;
 	return current;
 }
 
@@ -170,10 +186,7 @@ static void GP2X_VideoQuit(_THIS)
 {
 	if (this->screen != NULL && this->screen->pixels == this->hidden->pixels)
 		this->screen->pixels = NULL;
-	if (this->hidden->pixels != NULL) {
-		munmap(this->hidden->pixels, this->hidden->mappedBytes);
-		this->hidden->pixels = NULL;
-	}
+	GP2X_UnmapPixels(this);
 	if (this->hidden->fd >= 0) {
 		close(this->hidden->fd);
 		this->hidden->fd = -1;

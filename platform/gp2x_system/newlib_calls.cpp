@@ -217,6 +217,30 @@ int _gettimeofday(struct timeval* time, void* zone)
     return 0;
 }
 
+// Linux's struct itimerval: two of its timevals.
+struct KernelItimerval {
+    KernelTimeval interval;
+    KernelTimeval value;
+};
+
+int setitimer(int which, const struct itimerval* wanted, struct itimerval* previous)
+{
+    KernelItimerval kernel = {
+        {static_cast<long>(wanted->it_interval.tv_sec), static_cast<long>(wanted->it_interval.tv_usec)},
+        {static_cast<long>(wanted->it_value.tv_sec), static_cast<long>(wanted->it_value.tv_usec)}};
+    KernelItimerval had = {{0, 0}, {0, 0}};
+    if (libraryResult(GP2X_CALL(setitimer, which, reinterpret_cast<long>(&kernel),
+                                reinterpret_cast<long>(&had))) < 0)
+        return -1;
+    if (previous != nullptr) {
+        previous->it_interval.tv_sec = had.interval.seconds;
+        previous->it_interval.tv_usec = had.interval.microseconds;
+        previous->it_value.tv_sec = had.value.seconds;
+        previous->it_value.tv_usec = had.value.microseconds;
+    }
+    return 0;
+}
+
 clock_t _times(struct tms* buffer)
 {
     // Four clock_t, 32 bits on both sides.
@@ -250,10 +274,22 @@ int _fork()
     return static_cast<int>(libraryResult(GP2X_CALL(fork)));
 }
 
+// The program started begins without this one's interval timer: Linux
+// keeps the timer across exec, and its SIGALRM (by which the device's
+// joystick samples the buttons) would end a program that does not catch it,
+// such as the menu. When the exec fails, the timer runs on.
 int _execve(const char* path, char* const argv[], char* const envp[])
 {
-    return static_cast<int>(libraryResult(
+    const struct itimerval none = {{0, 0}, {0, 0}};
+    struct itimerval had = none;
+    const bool stopped = setitimer(ITIMER_REAL, &none, &had) == 0;
+    const int result = static_cast<int>(libraryResult(
         GP2X_CALL(execve, reinterpret_cast<long>(path), reinterpret_cast<long>(argv), reinterpret_cast<long>(envp))));
+    const int error = errno;
+    if (stopped && (had.it_value.tv_sec != 0 || had.it_value.tv_usec != 0))
+        setitimer(ITIMER_REAL, &had, nullptr);
+    errno = error;
+    return result;
 }
 
 int _wait(int* status)

@@ -223,6 +223,11 @@ int fsync(int descriptor)
     return static_cast<int>(libraryResult(GP2X_CALL(fsync, descriptor)));
 }
 
+void sync(void)
+{
+    GP2X_CALL(sync);
+}
+
 int ftruncate(int descriptor, off_t length)
 {
     return static_cast<int>(libraryResult(GP2X_CALL(ftruncate, descriptor, length)));

@@ -20,6 +20,7 @@
     X(getpid, 20) \
     X(getuid, 24) \
     X(access, 33) \
+    X(sync, 36) \
     X(kill, 37) \
     X(rename, 38) \
     X(mkdir, 39) \
@@ -43,6 +44,7 @@
     X(ftruncate, 93) \
     X(setpriority, 97) \
     X(socketcall, 102) \
+    X(setitimer, 104) \
     X(wait4, 114) \
     X(fsync, 118) \
     X(sigreturn, 119) \

@@ -1,6 +1,7 @@
 #include "tests/gp2x/device_board.h"
 
 #include <fcntl.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -53,7 +54,7 @@ DeviceBoard::DeviceBoard(const std::string& folder) : folder(folder)
     registers = static_cast<volatile uint16_t*>(window);
     for (size_t offset : kButtonRegisters)
         registers[offset / 2] = 0xFFFF;
-    setMode(kScreenWidth, kScreenHeight, 16);
+    setFramebuffer(Framebuffer{});
 
     syncRunning = true;
     sync = std::thread([this] {
@@ -81,13 +82,27 @@ void DeviceBoard::stopSync()
         sync.join();
 }
 
-void DeviceBoard::setMode(int width, int height, int bitsPerPixel)
+void DeviceBoard::holdSyncFlag(bool high)
 {
-    const int pitch = width * bitsPerPixel / 8;
-    writeFile(folder + "/fb0", std::string(static_cast<size_t>(pitch) * height, '\0'));
-    writeFile(folder + "/fb0.mode", std::to_string(width) + " " + std::to_string(height) + " " +
-                                        std::to_string(bitsPerPixel) + " " + std::to_string(pitch) +
-                                        "\n");
+    stopSync();
+    volatile uint16_t* flag = registers + kSyncRegister / 2;
+    *flag = static_cast<uint16_t>(high ? (*flag | kSyncFlag) : (*flag & ~kSyncFlag));
+}
+
+void DeviceBoard::setFramebuffer(const Framebuffer& f)
+{
+    const int virtualWidth = f.virtualWidth != 0 ? f.virtualWidth : f.width;
+    const int virtualHeight = f.virtualHeight != 0 ? f.virtualHeight : f.height;
+    const int lineLength = f.lineLength != 0 ? f.lineLength : virtualWidth * f.bitsPerPixel / 8;
+    writeFile(folder + "/fb0", std::string(static_cast<size_t>(lineLength) * virtualHeight, '\0'));
+    writeFile(folder + "/fb0.var", std::to_string(f.width) + " " + std::to_string(f.height) + " " +
+                                       std::to_string(virtualWidth) + " " +
+                                       std::to_string(virtualHeight) + " " + std::to_string(f.xoffset) +
+                                       " " + std::to_string(f.yoffset) + " " +
+                                       std::to_string(f.bitsPerPixel) + "\n");
+    writeFile(folder + "/fb0.fix", std::to_string(lineLength) + "\n");
+    writeFile(folder + "/fb0.refuses",
+              std::string(f.refusesPan ? "pan\n" : "") + (f.refusesMode ? "mode\n" : ""));
 }
 
 void DeviceBoard::removeFramebuffer()
@@ -130,13 +145,23 @@ void DeviceBoard::press(int button, double seconds)
 
 ScreenPicture DeviceBoard::screen() const
 {
+    std::istringstream var(readFile(folder + "/fb0.var"));
+    int width = 0, height = 0, virtualWidth = 0, virtualHeight = 0, xoffset = 0, yoffset = 0, bits = 0;
+    var >> width >> height >> virtualWidth >> virtualHeight >> xoffset >> yoffset >> bits;
+    if (!var || bits != 16 || width < kScreenWidth || height < kScreenHeight)
+        fail("the framebuffer shows no 320 x 240 x 16 picture");
+    const size_t lineLength = std::stoul(readFile(folder + "/fb0.fix"));
     ScreenPicture picture(kScreenWidth, kScreenHeight);
     const std::string bytes = readFile(folder + "/fb0");
-    if (bytes.size() < picture.pixels.size() * 2)
+    const size_t start = static_cast<size_t>(yoffset) * lineLength + static_cast<size_t>(xoffset) * 2;
+    if (bytes.size() < start + (kScreenHeight - 1) * lineLength + kScreenWidth * 2)
         fail("the framebuffer file is too short");
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        picture.pixels[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                                  static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const size_t at = start + static_cast<size_t>(y) * lineLength + static_cast<size_t>(x) * 2;
+            picture.pixels[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint16_t>(
+                static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+        }
     }
     return picture;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -27,6 +28,17 @@ enum Button {
 };
 
 using Position = ReaderSession::Position;
+
+// A framebuffer in that mode whose driver refuses to set another.
+DeviceBoard::Framebuffer unsettable(int width, int height, int bitsPerPixel)
+{
+    DeviceBoard::Framebuffer f;
+    f.width = width;
+    f.height = height;
+    f.bitsPerPixel = bitsPerPixel;
+    f.refusesMode = true;
+    return f;
+}
 
 // Pages of both kinds and three shapes: page 2 in colour and smaller, page 4
 // wide and low (shorter than the screen from subsample 2 on).
@@ -66,9 +78,7 @@ protected:
         ASSERT_TRUE(reader->process.waitForExit(kSettleSeconds)) << "the reader did not leave";
         EXPECT_TRUE(reader->process.exited);
         EXPECT_EQ(reader->process.exitStatus, 0);
-        const std::string menu = MENU_STANDIN;
-        EXPECT_EQ(readFile(reader->directory + "/menu-record.txt"),
-                  "cwd=" + menu.substr(0, menu.rfind('/')) + "\nargc=1\nargv[0]=" + menu + "\n");
+        EXPECT_EQ(readFile(reader->directory + "/menu-record.txt"), standInMenuRecord());
     }
 
     static inline std::unique_ptr<ReaderSession::Source> source;
@@ -182,6 +192,111 @@ TEST_F(DeviceSessionTest, ALaterStartResumesAndAQuitSignalLeavesToTheMenu)
     EXPECT_EQ(reader->savedPosition(), positionText(3, 2, 100, 0));
 }
 
+// A sync flag that stays still, high or low, holds no picture back: each is
+// drawn after a few frames' wait.
+TEST_F(DeviceSessionTest, ASyncFlagThatStaysStillHoldsNoPictureBack)
+{
+    board->holdSyncFlag(true);
+    ASSERT_TRUE(startOnDevices(*reader, dir / "devices"));
+    session->settle(1, {1, 1, 0, 0}, session->expected.page(1, 1, 0, 0));
+    ASSERT_FALSE(HasFailure());
+
+    board->holdSyncFlag(false);
+    board->press(kDown);
+    session->expectShown(2, true, {1, 1, 0, 230}, nullptr, 0);
+    ASSERT_FALSE(HasFailure());
+    board->press(kB);
+    session->expectShown(2, false, {1, 1, 0, 230}, "0001", 3);
+    ASSERT_FALSE(HasFailure());
+
+    board->press(kStart);
+    expectLeftToMenu();
+    EXPECT_EQ(reader->log().back(), "quit");
+}
+
+// A tap shorter than a redraw, in the middle of one, is not lost: it is
+// acted on after the redraw. The renderer here waits a second before it
+// renders, so every redraw is long.
+TEST_F(DeviceSessionTest, ATapInTheMiddleOfALongRedrawIsActedOnAfterIt)
+{
+    std::filesystem::rename(dir / ".tools/ddjvu", dir / ".tools/ddjvu.real");
+    writeTool(dir, "ddjvu",
+              "#!/bin/sh\necho >>slow-renders.txt\nsleep 1\nexec \"$(dirname \"$0\")/ddjvu.real\" \"$@\"\n");
+    ASSERT_TRUE(startOnDevices(*reader, dir / "devices"));
+    session->settle(1, {1, 1, 0, 0}, session->expected.page(1, 1, 0, 0));
+    ASSERT_FALSE(HasFailure());
+
+    board->press(kDown);
+    ASSERT_TRUE(waitUntil([this] { return splitLines(readFile(dir / "slow-renders.txt")).size() == 2; },
+                          kSettleSeconds));
+    usleep(300000);
+    EXPECT_FALSE(reader->idle()) << "the redraw was over before the tap";
+    board->press(kDown, 0.02);
+    // The first step to 230, the tap's to the bottom of the 600 rows.
+    session->settle(3, {1, 1, 0, 360}, session->expected.page(1, 1, 0, 360));
+    ASSERT_FALSE(HasFailure());
+
+    board->press(kStart);
+    expectLeftToMenu();
+    EXPECT_EQ(reader->renderCount(), 3);
+}
+
+// The framebuffer as the menu may leave it: panned, with rows longer than
+// the screen, in another mode. The reader pans it back (or sets the mode
+// anew when the pan is refused), sets its own mode, draws rows as long as
+// the framebuffer's, and the display shows the right pictures.
+TEST_F(DeviceSessionTest, TheFramebufferIsTakenAsTheKernelReportsIt)
+{
+    struct Case {
+        const char* what;
+        DeviceBoard::Framebuffer framebuffer;
+    };
+    auto framebuffer = [](int virtualWidth, int virtualHeight, int yoffset, int lineLength) {
+        DeviceBoard::Framebuffer f;
+        f.virtualWidth = virtualWidth;
+        f.virtualHeight = virtualHeight;
+        f.yoffset = yoffset;
+        f.lineLength = lineLength;
+        return f;
+    };
+    DeviceBoard::Framebuffer panRefused = framebuffer(320, 480, 240, 0);
+    panRefused.refusesPan = true;
+    DeviceBoard::Framebuffer larger = framebuffer(640, 480, 0, 0);
+    larger.width = 640;
+    larger.height = 480;
+    DeviceBoard::Framebuffer deeper;
+    deeper.bitsPerPixel = 32;
+    const Case cases[] = {
+        {"panned to its second screen", framebuffer(320, 480, 240, 0)},
+        {"panned, the pan refused", panRefused},
+        {"a longer line: a wider memory", framebuffer(512, 240, 0, 0)},
+        {"a longer line than its width", framebuffer(320, 240, 0, 1000)},
+        {"a larger mode", larger},
+        {"another depth", deeper},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        layOutStageFrom(DEVICE_TEST_STAGE, scratch);
+        std::filesystem::create_directories(scratch / "devices");
+        DeviceBoard devices(scratch / "devices");
+        devices.setFramebuffer(c.framebuffer);
+        ReaderSession run(*source, scratch);
+        reader = std::make_unique<RunningReader>(scratch.path, run.document.path, "reader-output.txt");
+        run.watch(
+            *reader, [&devices] { return devices.screen(); }, kSettleSeconds, "reader");
+        ASSERT_TRUE(startOnDevices(*reader, scratch / "devices"));
+        run.settle(1, {1, 1, 0, 0}, run.expected.page(1, 1, 0, 0));
+        ASSERT_FALSE(HasFailure());
+        devices.press(kDown);
+        run.expectShown(2, true, {1, 1, 0, 230}, nullptr, 0);
+        ASSERT_FALSE(HasFailure());
+        devices.press(kStart);
+        expectLeftToMenu();
+        EXPECT_EQ(reader->log().back(), "quit");
+    }
+}
+
 // Each missing or unfit device is an SDL failure: its line in the log, then
 // the menu. The log's first lines tell how far the start got.
 TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu)
@@ -198,12 +313,24 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
          {initFailed + "Unable to open the framebuffer "}},
         {"no register memory", [](DeviceBoard& b) { b.removeRegisterMemory(); },
          {initFailed + "Unable to open the register memory "}},
-        {"a larger display", [](DeviceBoard& b) { b.setMode(640, 480, 16); },
+        {"a larger display that cannot be set",
+         [](DeviceBoard& b) { b.setFramebuffer(unsettable(640, 480, 16)); },
          {"Selected mode 320 x 240",
           modeFailed + "The framebuffer shows 640 x 480 at 16 bits per pixel, not 320 x 240 at 16"}},
-        {"a display of another depth", [](DeviceBoard& b) { b.setMode(320, 240, 32); },
+        {"a display of another depth that cannot be set",
+         [](DeviceBoard& b) { b.setFramebuffer(unsettable(320, 240, 32)); },
          {"Selected mode 320 x 240",
           modeFailed + "The framebuffer shows 320 x 240 at 32 bits per pixel, not 320 x 240 at 16"}},
+        {"a panned display that can neither pan nor be set",
+         [](DeviceBoard& b) {
+             DeviceBoard::Framebuffer panned = unsettable(320, 240, 16);
+             panned.virtualHeight = 480;
+             panned.yoffset = 240;
+             panned.refusesPan = true;
+             b.setFramebuffer(panned);
+         },
+         {"Selected mode 320 x 240",
+          modeFailed + "The framebuffer shows its memory from 0, 240 and cannot be brought back to 0, 0"}},
         // Without a device folder the test build has no devices at all: it
         // never falls back on the PC's own.
         {"no device folder", nullptr,
@@ -228,5 +355,50 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
             EXPECT_EQ(log[i].substr(0, c.logStart[i].size()), c.logStart[i]);
         EXPECT_EQ(reader->renderCount(), 0);
         EXPECT_FALSE(fileExists(scratch / "book.djvu.save"));
+    }
+}
+
+// Started by the menu's launcher, the reader is the launcher's child. Killed
+// by a fatal signal (a crash, a bus error, an out-of-memory kill) it cannot
+// leave to the menu by itself; the launcher then starts the menu.
+TEST_F(DeviceSessionTest, TheLauncherStartsTheMenuAfterTheReaderIsKilled)
+{
+    namespace fs = std::filesystem;
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        ScratchDir scratch;
+        layOutStageFrom(DEVICE_TEST_STAGE, scratch);
+        for (const char* program : {"djvu320", "djvu320.gpe"})
+            fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/" + program, scratch / program);
+        fs::create_directories(scratch / "documents");
+        fs::copy_file(source->document.path, scratch / "documents/book.djvu");
+        fs::create_directories(scratch / "devices");
+        DeviceBoard devices(scratch / "devices");
+
+        ChildProcess launcher;
+        ASSERT_TRUE(launcher.start({scratch / "djvu320.gpe"}, "/",
+                                   {{"DJVU320_DEVICE_DIR", scratch / "devices"},
+                                    {"DJVU320_MENU_RECORD", scratch / "menu-record.txt"}},
+                                   scratch / "launcher-output.txt"));
+        // The reader has shown its page and waits for a button.
+        pid_t readerPid = -1;
+        ASSERT_TRUE(waitUntilSteady(
+            [&] {
+                const std::vector<pid_t> children = childrenOf(launcher.pid);
+                readerPid = children.size() == 1 ? children[0] : -1;
+                return readerPid > 0 && logHasLineStarting(scratch.path, "Piping: ") &&
+                       childrenOf(readerPid).empty();
+            },
+            kSettleSeconds))
+            << readFile(scratch / "launcher-output.txt");
+        ASSERT_EQ(kill(readerPid, signalNumber), 0);
+
+        ASSERT_TRUE(launcher.waitForExit(kSettleSeconds)) << "the launcher did not end";
+        EXPECT_TRUE(launcher.exited);
+        EXPECT_EQ(launcher.exitStatus, 0);
+        EXPECT_EQ(readFile(scratch / "menu-record.txt"), standInMenuRecord());
+        const std::vector<std::string> log = splitLines(readFile(scratch / "log.txt"));
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().substr(0, 7), "Piping:") << "the reader did not leave by itself";
     }
 }

@@ -1,7 +1,8 @@
 // The menu's launcher, djvu320.gpe, as the device test stage has it (its
 // menu the stand-in): which document it opens the reader on, from where, and
-// that it goes back to the menu when there is none. A stand-in reader beside
-// it records how it was started.
+// that it goes back to the menu after the reader, however the reader ends,
+// or at once when there is none. A stand-in reader beside it records how it
+// was started.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,12 +68,41 @@ TEST(Launcher, OpensItsNamesakeOrTheDocumentReadLastOrElseTheFirstAndWithoutOneG
         if (c.opened != nullptr) {
             EXPECT_EQ(readFile(dir / "launched.txt"),
                       dir.path + "\n1\n" + dir / ("documents/" + std::string(c.opened)) + "\n");
-            EXPECT_FALSE(fileExists(dir / "menu-record.txt"));
         } else {
             EXPECT_FALSE(fileExists(dir / "launched.txt"));
-            const std::string menu = MENU_STANDIN;
-            EXPECT_EQ(readFile(dir / "menu-record.txt"),
-                      "cwd=" + menu.substr(0, menu.rfind('/')) + "\nargc=1\nargv[0]=" + menu + "\n");
         }
+        EXPECT_EQ(readFile(dir / "menu-record.txt"), standInMenuRecord());
+    }
+}
+
+// Whatever the end of the reader, the menu comes after it; the launcher's
+// own status is then the menu's.
+TEST(Launcher, StartsTheMenuAfterTheReaderHoweverTheReaderEnds)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* readerEnd; // the stand-in reader's last command
+    };
+    const Case cases[] = {
+        {"the reader exits", "exit 0"},
+        {"the reader fails", "exit 1"},
+        {"a crash", "kill -SEGV $$"},
+        {"a bus error", "kill -BUS $$"},
+        {"an out-of-memory kill", "kill -KILL $$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/djvu320.gpe", dir / "djvu320.gpe");
+        writeFile(dir / "djvu320", "#!/bin/sh\n: >ran.txt\n" + std::string(c.readerEnd) + "\n", 0755);
+        fs::create_directories(dir / "documents");
+        writeFile(dir / "documents/book.djvu", "AT&T");
+        ProcessResult result = runProcess({dir / "djvu320.gpe"}, "/",
+                                          {{"DJVU320_MENU_RECORD", dir / "menu-record.txt"}});
+        EXPECT_TRUE(fileExists(dir / "ran.txt"));
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        EXPECT_EQ(readFile(dir / "menu-record.txt"), standInMenuRecord());
     }
 }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
 namespace {
 
 struct Call {
@@ -15,20 +21,57 @@ constexpr Call kCalls[] = {
 #undef X
 };
 
-// Numbers Linux 2.4's ARM port left empty (old calls it dropped) or had not
-// reached yet.
-bool existsInLinux24(int number)
+// The numbers Linux 2.4's ARM table (arch/arm/kernel/calls.S) leaves to
+// sys_ni_syscall: calls it dropped or never had (old stat records, xattr,
+// futex, exit_group, epoll, set_tid_address...). 238 (tkill) is its last.
+constexpr int kLastImplemented = 238;
+constexpr int kNotImplemented[] = {0,   7,   17,  18,  28,  31,  32,  35,  44,  48,  53,  56,
+                                   58,  59,  68,  69,  84,  98,  101, 109, 110, 112, 123, 137,
+                                   166, 188, 189, 222, 223, 226, 227, 228, 229, 230, 231, 232,
+                                   233, 234, 235, 236, 237};
+
+bool implementedByLinux24(int number)
 {
-    for (int gap : {0, 18, 28, 59, 84, 109, 110, 188, 189, 222})
+    for (int gap : kNotImplemented)
         if (number == gap)
             return false;
-    return number > 0 && number <= 225;
+    return number > 0 && number <= kLastImplemented;
 }
 
-TEST(SystemCallNumbers, EveryCallExistsInLinux24)
+// The numbers the binary check (scripts/gp2x-binary-check) lets a device
+// program call: its IMPLEMENTED ranges, "lo-hi" or one number each.
+std::set<int> numbersTheBinaryCheckAllows()
+{
+    std::ifstream script(GP2X_BINARY_CHECK);
+    std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    std::set<int> numbers;
+    const size_t start = text.find("for r in (\"");
+    const size_t end = text.find(").split()", start);
+    if (start == std::string::npos || end == std::string::npos)
+        return numbers;
+    std::string ranges = text.substr(start, end - start);
+    std::regex range("(\\d+)(?:-(\\d+))?");
+    for (std::sregex_iterator it(ranges.begin(), ranges.end(), range), last; it != last; ++it) {
+        const int low = std::stoi((*it)[1]);
+        const int high = (*it)[2].matched ? std::stoi((*it)[2]) : low;
+        for (int n = low; n <= high; ++n)
+            numbers.insert(n);
+    }
+    return numbers;
+}
+
+TEST(SystemCallNumbers, EveryCallIsImplementedByLinux24)
 {
     for (const Call& call : kCalls)
-        EXPECT_TRUE(existsInLinux24(call.number)) << call.name << " = " << call.number;
+        EXPECT_TRUE(implementedByLinux24(call.number)) << call.name << " = " << call.number;
+}
+
+TEST(SystemCallNumbers, TheBinaryCheckAllowsExactlyLinux24sCalls)
+{
+    const std::set<int> allowed = numbersTheBinaryCheckAllows();
+    ASSERT_FALSE(allowed.empty()) << "no IMPLEMENTED ranges in " << GP2X_BINARY_CHECK;
+    for (int number = 0; number < 400; ++number)
+        EXPECT_EQ(allowed.count(number) == 1, implementedByLinux24(number)) << number;
 }
 
 TEST(SystemCallNumbers, NoTwoCallsShareANumber)

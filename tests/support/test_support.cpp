@@ -310,6 +310,12 @@ std::string menuRecordPath(const ScratchDir& dir)
     return dir / "menu-record.txt";
 }
 
+std::string standInMenuRecord()
+{
+    const std::string menu = MENU_STANDIN;
+    return "cwd=" + menu.substr(0, menu.rfind('/')) + "\nargc=1\nargv[0]=" + menu + "\n";
+}
+
 void layOutStage(const ScratchDir& dir, bool realTools)
 {
     layOutStageFrom(stageDir(), dir, realTools);

@@ -105,6 +105,9 @@ bool logHasLineStarting(const std::string& directory, const std::string& prefix)
 std::string stageDir();
 // Where the stand-in menu program writes what it was started with.
 std::string menuRecordPath(const ScratchDir& dir);
+// What the stand-in menu records when started as every way out starts the
+// menu: from its own folder, by its full path, with no argument.
+std::string standInMenuRecord();
 
 // A scratch working directory laid out like the stage: the two pictures and
 // a .tools folder, with the real tools unless `realTools` is false.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/gp2x_buttons.h"
 
 namespace {
@@ -68,4 +71,70 @@ TEST(Gp2xButtons, APressIsCountedOnceAndAReleaseIsNoPress)
         EXPECT_EQ(changes.pressed, c.pressed);
         EXPECT_EQ(changes.released, c.released);
     }
+}
+
+namespace {
+std::string eventsText(Gp2xButtonLatch& latch)
+{
+    std::string text;
+    Gp2xButtonEvent event;
+    while (gp2xLatchTake(&latch, &event))
+        text += (event.pressed ? "+" : "-") + std::to_string(event.button) + " ";
+    return text;
+}
+} // namespace
+
+// Samples (what is held at each) between two takes, and the changes taken:
+// +n for a press of button n, -n for its release.
+TEST(Gp2xButtons, TheLatchKeepsEveryTapBetweenPollsInOrder)
+{
+    const uint32_t down = 1u << 4, r = 1u << 11, b = 1u << 13;
+    struct Case {
+        const char* what;
+        uint32_t heldAtStart;
+        std::vector<uint32_t> samples;
+        std::string taken;
+    };
+    const Case cases[] = {
+        {"nothing", 0, {0, 0, 0}, ""},
+        {"a tap", 0, {0, down, 0, 0}, "+4 -4 "},
+        {"held still: one press", 0, {down, down, down, down}, "+4 "},
+        {"two taps of one button", 0, {down, 0, down, 0}, "+4 -4 +4 -4 "},
+        {"two buttons, in the order pressed", 0, {r, r | down, down, 0}, "+11 +4 -11 -4 "},
+        {"at once: by button number", 0, {b | down, 0}, "+4 +13 -4 -13 "},
+        {"held at the start: no press until pressed again", down, {down, 0, down}, "-4 +4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gp2xButtonLatch latch;
+        gp2xLatchStart(&latch, c.heldAtStart);
+        for (uint32_t held : c.samples)
+            gp2xLatchSample(&latch, held);
+        EXPECT_EQ(eventsText(latch), c.taken);
+        EXPECT_EQ(eventsText(latch), "") << "taken twice";
+    }
+}
+
+// A full queue drops nothing for good: a change waits for the sample after
+// room is made, and no release comes without its press.
+TEST(Gp2xButtons, AFullLatchKeepsAChangeForTheSampleAfterRoomIsMade)
+{
+    const uint32_t down = 1u << 4, up = 1u << 0;
+    Gp2xButtonLatch latch;
+    gp2xLatchStart(&latch, 0);
+    for (int i = 0; i < kGp2xLatchCapacity / 2; ++i) {
+        gp2xLatchSample(&latch, down);
+        gp2xLatchSample(&latch, 0);
+    }
+    ASSERT_EQ(latch.count, static_cast<unsigned>(kGp2xLatchCapacity));
+    gp2xLatchSample(&latch, up); // no room: waits
+    Gp2xButtonEvent event;
+    for (int i = 0; i < kGp2xLatchCapacity; ++i) {
+        ASSERT_TRUE(gp2xLatchTake(&latch, &event));
+        EXPECT_EQ(event.button, 4);
+        EXPECT_EQ(event.pressed, i % 2 == 0 ? 1 : 0);
+    }
+    EXPECT_FALSE(gp2xLatchTake(&latch, &event));
+    gp2xLatchSample(&latch, up); // still held: now seen
+    EXPECT_EQ(eventsText(latch), "+0 ");
 }

@@ -6,18 +6,36 @@
 
 namespace {
 
-// A register whose successive reads give the listed values; the last one
-// repeats, and a read past the list fails the test instead of hanging.
+// A register whose successive reads give the listed values. With `holds`
+// the last one repeats; otherwise a read past the list fails the test
+// instead of hanging.
 struct SimulatedRegister {
     std::vector<uint16_t> values;
+    bool holds = false;
     size_t reads = 0;
     uint16_t operator()()
     {
         if (reads >= values.size()) {
+            if (holds && !values.empty()) {
+                ++reads;
+                return values.back();
+            }
             ADD_FAILURE() << "read past the simulated values";
             return kSyncFlag;
         }
         return values[reads++];
+    }
+};
+
+// A clock that moves on by `step` microseconds at every look.
+struct SimulatedClock {
+    int64_t now = 5000000;
+    int64_t step = 1;
+    int64_t operator()()
+    {
+        const int64_t time = now;
+        now += step;
+        return time;
     }
 };
 
@@ -44,7 +62,47 @@ TEST(SyncWait, ReturnsRightAfterARisingEdge)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimulatedRegister reg{c.values};
-        waitForRisingEdge([&reg] { return reg(); });
+        SimulatedClock clock;
+        EXPECT_TRUE(waitForRisingEdge([&reg] { return reg(); }, [&clock] { return clock(); }));
         EXPECT_EQ(reg.reads, c.readsUntilReturn);
+    }
+}
+
+// A flag that stays still ends the wait once the limit has passed, not
+// before; a rise just within it still counts; a clock set back ends it.
+TEST(SyncWait, GivesUpOnAFlagThatDoesNotRiseWithinAFewFrames)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> values;
+        int64_t step;            // microseconds per look at the clock
+        bool edge;               // the wait saw a rising edge
+        int64_t readsUntilReturn; // -1: about the limit's worth
+    };
+    const uint16_t high = kSyncFlag;
+    const uint16_t low = 0;
+    const int64_t stepsInLimit = kSyncWaitLimitMicroseconds / 100;
+    std::vector<uint16_t> riseJustInTime(static_cast<size_t>(stepsInLimit - 1), low);
+    riseJustInTime.push_back(high);
+    const Case cases[] = {
+        {"held high", {high}, 100, false, -1},
+        {"held low", {low}, 100, false, -1},
+        {"falls, then stays low", {high, high, low}, 100, false, -1},
+        {"rises just within the limit", riseJustInTime, 100, true, stepsInLimit},
+        {"the clock set back", {low}, -1000000, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedRegister reg{c.values, true};
+        SimulatedClock clock{5000000, c.step};
+        EXPECT_EQ(waitForRisingEdge([&reg] { return reg(); }, [&clock] { return clock(); }), c.edge);
+        if (c.readsUntilReturn >= 0) {
+            EXPECT_EQ(static_cast<int64_t>(reg.reads), c.readsUntilReturn);
+        } else {
+            // One look at the clock per read after the first: the limit's
+            // worth of reads, give or take the look that passed it.
+            EXPECT_GE(static_cast<int64_t>(reg.reads), stepsInLimit);
+            EXPECT_LE(static_cast<int64_t>(reg.reads), stepsInLimit + 2);
+        }
     }
 }

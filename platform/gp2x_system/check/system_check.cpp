@@ -288,6 +288,55 @@ void checkSignals()
     signal(SIGUSR1, SIG_DFL);
 }
 
+volatile sig_atomic_t alarms = 0;
+
+void onAlarm(int)
+{
+    alarms = alarms + 1;
+}
+
+// An interval timer's signal every millisecond while a read waits on a pipe
+// that a child fills only 100 ms later: the read is restarted, not failed,
+// and an exec'd program does not inherit the timer (its SIGALRM would end
+// it).
+void checkIntervalTimer()
+{
+    int ends[2];
+    if (pipe(ends) != 0) {
+        check(false, "a pipe for the timer's check");
+        return;
+    }
+    signal(SIGALRM, onAlarm);
+    const struct itimerval often = {{0, 1000}, {0, 1000}};
+    check(setitimer(ITIMER_REAL, &often, nullptr) == 0, "setitimer");
+    pid_t writer = fork();
+    if (writer == 0) {
+        struct timespec pause = {0, 100 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        ssize_t written = write(ends[1], "x", 1);
+        _exit(written == 1 ? 0 : 1);
+    }
+    char byte = 0;
+    const ssize_t got = read(ends[0], &byte, 1);
+    check(got == 1 && byte == 'x', "a read the timer's signal interrupts is restarted");
+    check(alarms > 10, "the timer's signal comes again and again");
+    int status = 0;
+    waitpid(writer, &status, 0);
+    pid_t shell = fork();
+    if (shell == 0) {
+        // The shell sleeps past several periods: SIGALRM would end it.
+        execl("/bin/sh", "sh", "-c", "sleep 0.1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    waitpid(shell, &status, 0);
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "an exec'd program has no interval timer");
+    const struct itimerval off = {{0, 0}, {0, 0}};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    signal(SIGALRM, SIG_DFL);
+    close(ends[0]);
+    close(ends[1]);
+}
+
 struct Relay {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
@@ -383,6 +432,7 @@ int main(int argc, char** argv)
     checkSockets(folder);
     checkProcesses();
     checkSignals();
+    checkIntervalTimer();
     checkThreads();
     checkUnavailable();
     printf("%d passed, %d failed\n", passed, failed);
