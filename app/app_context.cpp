@@ -9,6 +9,7 @@
 #include "app/sync_wait.h"
 #include "platform/menu_program.h"
 #include "platform/registers.h"
+#include "platform/storage.h"
 
 AppContext* g_app = nullptr;
 Screen* g_screen = nullptr;
@@ -103,7 +104,7 @@ void AppContext::leaveToMenu()
 {
     // A handheld is switched off wherever it is: what was written (the
     // reading position, the log) reaches the card before the menu runs.
-    sync();
+    flushAllStorage();
     if (chdir(menuDirectory()) != 0) {
         // The menu is started by its full path all the same.
     }

@@ -8,3 +8,8 @@
 // Brings what was written to `descriptor` to the storage itself where the
 // platform needs that; false when it could not.
 bool flushToStorage(int descriptor);
+
+// Brings everything written so far to storage where the platform needs that
+// (the GP2X, before the menu runs); a desktop's own write-back is left alone,
+// since a sync there can take seconds behind other programs' writes.
+void flushAllStorage();

@@ -6,3 +6,8 @@ bool flushToStorage(int descriptor)
 {
     return fsync(descriptor) == 0;
 }
+
+void flushAllStorage()
+{
+    sync();
+}

@@ -4,3 +4,5 @@ bool flushToStorage(int)
 {
     return true;
 }
+
+void flushAllStorage() {}
