@@ -32,7 +32,7 @@ bool ViewerWindow::start()
             if (!viewer.process.running())
                 return true;
             ProcessResult result =
-                runTool({"xdotool", "search", "--name", "^djvu320$"}, viewer.directory,
+                runTool({"xdotool", "search", "--name", " djvu320$"}, viewer.directory,
                         server.clientEnvironment(), kToolSeconds);
             for (const std::string& line : splitLines(result.output)) {
                 if (!line.empty() && isdigit(static_cast<unsigned char>(line[0]))) {
