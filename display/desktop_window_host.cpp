@@ -8,6 +8,12 @@
 
 #include "display/screen_geometry.h"
 
+#if DJVU320_X11_TITLE
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 // The title's tail, after the document's name.
 constexpr const char* kTitleSuffix = " \xE2\x80\x94 djvu320"; // " — djvu320"
@@ -45,6 +51,22 @@ void DesktopWindow::name(const char* documentPath)
     const char* slash = strrchr(documentPath, '/');
     const std::string title = std::string(slash != nullptr ? slash + 1 : documentPath) + kTitleSuffix;
     SDL_WM_SetCaption(title.c_str(), "djvu320");
+#if DJVU320_X11_TITLE
+    // SDL converts the title through the C library's locale, which the
+    // reader never sets, and so loses every character beyond ASCII; window
+    // managers read the UTF-8 name first.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+        return;
+    info.info.x11.lock_func();
+    Display* display = info.info.x11.display;
+    XChangeProperty(display, info.info.x11.wmwindow, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XFlush(display);
+    info.info.x11.unlock_func();
+#endif
 }
 
 void DesktopWindow::update()
