@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/button_table.h"
 #include "platform/key_buttons.h"
@@ -52,6 +53,36 @@ void expectButtonPress(const SDL_Event& event, int button)
     EXPECT_EQ(event.jbutton.which, 0);
     EXPECT_EQ(event.jbutton.button, button);
     EXPECT_EQ(event.jbutton.state, SDL_PRESSED);
+}
+
+// The keys that stand for `button` in SDL's own names, in key order, then
+// those pressed with Shift in the map's order, each between `open` and
+// `close`: "`l`, `page up`, shift+`space`". SDL names keys only once its
+// video part has started.
+std::string keysOfButton(int button, const std::string& open, const std::string& close)
+{
+    std::string keys;
+    for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
+        if (buttonForKey(static_cast<SDLKey>(k)) != button)
+            continue;
+        keys += (keys.empty() ? "" : ", ") + open + SDL_GetKeyName(static_cast<SDLKey>(k)) + close;
+    }
+    KeyMap map = keyMap();
+    for (int i = 0; i < map.count; ++i) {
+        if (map.rows[i].button != button || map.rows[i].modifier == KMOD_NONE)
+            continue;
+        keys += (keys.empty() ? "shift+" : ", shift+") + open + SDL_GetKeyName(map.rows[i].key) + close;
+    }
+    return keys;
+}
+
+std::string fileText(const char* path)
+{
+    std::ifstream file(path);
+    EXPECT_TRUE(file) << path;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 } // namespace
@@ -213,33 +244,32 @@ TEST(KeyButtons, ReleasesAndOtherEventsStayAsTheyAre)
 // order: "| 10 L | `l`, `page up`, shift+`space` |".
 TEST(KeyButtons, TheReadmesKeyTableIsTheKeyMap)
 {
-    // SDL names keys only once its video part has started.
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::string expected = "| GP2X button | keys |\n|---|---|\n";
-    for (int button = 0; button < kButtonCount; ++button) {
-        std::string keys;
-        for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
-            if (buttonForKey(static_cast<SDLKey>(k)) != button)
-                continue;
-            keys += (keys.empty() ? "`" : ", `");
-            keys += SDL_GetKeyName(static_cast<SDLKey>(k));
-            keys += "`";
-        }
-        KeyMap map = keyMap();
-        for (int i = 0; i < map.count; ++i) {
-            if (map.rows[i].button != button || map.rows[i].modifier == KMOD_NONE)
-                continue;
-            keys += (keys.empty() ? "shift+`" : ", shift+`");
-            keys += SDL_GetKeyName(map.rows[i].key);
-            keys += "`";
-        }
-        expected += "| " + std::to_string(button) + " " + kButtonTexts[button].button + " | " + keys + " |\n";
-    }
+    for (int button = 0; button < kButtonCount; ++button)
+        expected += "| " + std::to_string(button) + " " + kButtonTexts[button].button + " | " +
+                    keysOfButton(button, "`", "`") + " |\n";
     SDL_Quit();
+    EXPECT_NE(fileText(README_PATH).find(expected), std::string::npos) << "the README should hold:\n" << expected;
+}
 
-    std::ifstream file(README_PATH);
-    ASSERT_TRUE(file) << README_PATH;
-    std::stringstream readme;
-    readme << file.rdbuf();
-    EXPECT_NE(readme.str().find(expected), std::string::npos) << "the README should hold:\n" << expected;
+// The man page's KEYS: one item per button, in button order, its keys named
+// as in the README, then the button's name and what it does.
+TEST(KeyButtons, TheManPagesKeysAreTheKeyMap)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::vector<std::string> items;
+    for (int button = 0; button < kButtonCount; ++button)
+        items.push_back(".IP \"" + keysOfButton(button, "", "") + "\"" + (button == 0 ? " 18" : "") + "\n" +
+                        kButtonTexts[button].button + ": ");
+    SDL_Quit();
+    const std::string page = fileText(MAN_PAGE_PATH);
+    size_t at = page.find("\n.SH KEYS\n");
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& item : items) {
+        SCOPED_TRACE(item);
+        size_t found = page.find(item, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order";
+        at = found + item.size();
+    }
 }
