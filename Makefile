@@ -7,21 +7,36 @@ FUZZ_BUILD := build-fuzz
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 SAMPLE     := $(BUILD)/stage/sample/sample.djvu
 
-.PHONY: all deps build run test test-asan test-fuzz bench test-arm test-gp2x clean
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-all: build
+.PHONY: all deps reader-deps reader build run install uninstall test test-asan test-fuzz bench test-arm test-gp2x clean
+
+all: reader
 
 deps:
 	@scripts/install-deps
 
+# Only what the reader needs: the compiler, CMake, pkg-config, SDL and
+# DjVuLibre (found by pkg-config, or installed with apt-get), and only the
+# reader's targets: the reader, its tools, its pictures and the sample. A
+# first configuration leaves the tests out, which need more; `make test`
+# takes them in.
+reader-deps:
+	@scripts/install-deps reader
+
+reader: reader-deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target reader
+
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The viewer reports only to its log; on a desktop, say why it ended early.
-SHOW_FAILURE = grep -E '^(Could not|Failed|Unable|BlitSurface)' log.txt >&2 || true
+SHOW_FAILURE = grep -E '$(shell cat platform/desktop/failure-lines)' log.txt >&2 || true
 
-run: build
+run: reader
 ifeq ($(strip $(DOC)),)
 	@test -f $(SAMPLE) || { echo "No sample document has been built: say make run DOC=path/to/book.djvu"; exit 1; }
 	@cd $(BUILD)/stage && ./djvu320 "$$(pwd)/sample/sample.djvu"; $(SHOW_FAILURE)
@@ -29,6 +44,14 @@ else
 	@test -f "$(DOC)" || { echo "No such document: $(DOC)"; exit 1; }
 	@doc="$$(realpath -- "$(DOC)")" && cd $(BUILD)/stage && ./djvu320 "$$doc"; $(SHOW_FAILURE)
 endif
+
+# The reader, its launcher, desktop entry, icon and man page under PREFIX
+# (scripts/install-reader says what goes where).
+install: reader
+	@scripts/install-reader install $(BUILD)/stage "$(PREFIX)" "$(DESTDIR)"
+
+uninstall:
+	@scripts/install-reader uninstall $(BUILD)/stage "$(PREFIX)" "$(DESTDIR)"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

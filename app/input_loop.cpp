@@ -53,6 +53,7 @@ void Screen::runInputLoop()
         // rather than spin.
         if (SDL_WaitEvent(&event) == 0)
             break;
+        followWindow(event);
         translateKeyPress(&event);
         if (event.type == SDL_JOYBUTTONDOWN)
             pressButton(event.jbutton.button);

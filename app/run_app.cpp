@@ -19,6 +19,7 @@ void AppContext::startReader(const char* documentPath)
     auto* screen = new Screen;
     screen->open();
     g_screen = screen;
+    g_screen->nameWindow(documentPath);
 
     g_document = new Document(documentPath);
 

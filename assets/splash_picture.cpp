@@ -139,13 +139,18 @@ std::string keypadSymbol(SDLKey key)
     return "";
 }
 
+// Short names: the widest row still leaves the action column its room.
 std::string keyName(SDLKey key)
 {
     switch (key) {
     case SDLK_PAGEUP:
-        return "Page Up";
+        return "PgUp";
     case SDLK_PAGEDOWN:
-        return "Page Down";
+        return "PgDn";
+    case SDLK_SPACE:
+        return "Space";
+    case SDLK_KP_ENTER:
+        return "Enter";
     case SDLK_ESCAPE:
         return "Escape";
     case SDLK_RETURN:
@@ -182,7 +187,7 @@ std::string groupKeys(const ControlGroup& group)
             }
             names[keypadAt] += " " + symbol;
         } else {
-            names.push_back(keyName(row.key));
+            names.push_back((row.modifier != KMOD_NONE ? "Shift+" : "") + keyName(row.key));
         }
     }
     std::string joined;

@@ -2,12 +2,18 @@
 
 #include "app/app_context.h"
 #include "app/messages.h"
+#include "display/desktop_window.h"
 #include "display/picker_cells.h"
 #include "display/placement.h"
 #include "display/screen_geometry.h"
 #include "platform/key_buttons.h"
 #include "viewer/page_picker.h"
 #include "viewer/page_view.h"
+
+namespace {
+// How the display reaches the desktop's window, or the GP2X's display as it is.
+DesktopWindow desktopWindow;
+} // namespace
 
 void Screen::open()
 {
@@ -20,7 +26,10 @@ void Screen::open()
     hStep = kCoarseHorizontalStep;
     g_app->log<kSelectedMode>(width_, height_);
 
+    desktopWindow.measure();
     display = SDL_SetVideoMode(width_, height_, kScreenBitsPerPixel, 0);
+    if (display != nullptr)
+        display = desktopWindow.open(display);
     if (display == nullptr)
         g_app->leaveWith<kCouldNotSetVideoMode>(width_, height_, SDL_GetError());
     SDL_WM_SetCaption("djvu320", "djvu320");
@@ -61,7 +70,7 @@ void Screen::present(SDL_Surface* surface)
         SDL_FillRect(display, nullptr, 0);
     if (SDL_BlitSurface(surface, nullptr, display, placement.fill ? &destination : nullptr) < 0)
         g_app->leaveWith<kBlitSurfaceError>(SDL_GetError());
-    SDL_UpdateRect(display, 0, 0, 0, 0);
+    desktopWindow.update();
 }
 
 void Screen::showSegment(const PageSegment* segment)
@@ -98,7 +107,18 @@ void Screen::drawPicker()
         if (SDL_BlitSurface(digitSheet, &source, display, &destination) < 0)
             g_app->leaveWith<kBlitSurfaceError>(SDL_GetError());
     }
-    SDL_UpdateRect(display, 0, 0, 0, 0);
+    desktopWindow.update();
+}
+
+void Screen::nameWindow(const char* documentPath)
+{
+    desktopWindow.name(documentPath);
+}
+
+void Screen::followWindow(const SDL_Event& event)
+{
+    if (!desktopWindow.follow(event))
+        g_app->leaveWith<kCouldNotSetVideoMode>(width_, height_, SDL_GetError());
 }
 
 void Screen::release()

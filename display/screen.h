@@ -8,7 +8,8 @@
 // The video and joystick side of SDL: the display (its size and steps come
 // from display/screen_geometry.h), the splash picture, joystick 0 and the
 // digit sheet, the one rule by which every whole picture reaches the display
-// (present), and the scroll steps. Every failure writes its message and
+// (present), and the scroll steps. On a desktop `display` is the picture
+// that the window shows enlarged (display/desktop_window.h). Every failure writes its message and
 // leaves to the menu (AppContext::leaveWith). Fields whose accessor
 // carries the plain name end in an underscore.
 struct Screen {
@@ -45,6 +46,13 @@ struct Screen {
     // Switches between the coarse and the fine steps (display/screen_geometry.h);
     // called by the context's onFineScroll.
     void toggleFineScroll();
+
+    // Names the window after the document; called once the screen is open.
+    void nameWindow(const char* documentPath);
+    // Lets a desktop's window follow a resize, an exposure or a full-screen
+    // key; called by the input loop for every event. Leaves to the menu when
+    // the window cannot be set up again.
+    void followWindow(const SDL_Event& event);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }

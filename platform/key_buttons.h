@@ -2,14 +2,16 @@
 
 #include <SDL.h>
 
-// A desktop has no GP2X joystick. These turn key presses into the joystick
-// button events that the device delivers, before the input loop looks at
-// them, so the loop's one button table serves both. A real gamepad needs no
-// help: SDL numbers its buttons like the device's.
+// A desktop has no GP2X joystick. These turn key presses, the mouse wheel
+// and a gamepad's hat into the joystick button events that the device
+// delivers, before the input loop looks at them, so the loop's one button
+// table serves both. A gamepad's buttons keep their numbers.
 
-// One key that stands for a button.
+// One key that stands for a button; with a modifier (Shift), only while that
+// modifier is held, and then before the same key's plain row.
 struct KeyButton {
     SDLKey key;
+    SDLMod modifier;
     int button;
 };
 
@@ -20,12 +22,18 @@ struct KeyMap {
 };
 KeyMap keyMap();
 
-// The GP2X button number for a key, or -1 when the key stands for none.
-int buttonForKey(SDLKey key);
+// The GP2X button number for a key pressed with `modifiers` held, or -1 when
+// it stands for none.
+int buttonForKey(SDLKey key, SDLMod modifiers = KMOD_NONE);
 
-// Rewrites a key press that stands for a button into that button's
-// SDL_JOYBUTTONDOWN on joystick 0 and returns true; leaves every other event
-// alone. The device build rewrites nothing.
+// The button a turn of the mouse wheel (SDL's mouse buttons 4 and 5) or a
+// gamepad hat's position (SDL_HAT_*) stands for, or -1.
+int buttonForWheel(Uint8 mouseButton);
+int buttonForHat(Uint8 position);
+
+// Rewrites a key press, a turn of the wheel or a hat's move that stands for a
+// button into that button's SDL_JOYBUTTONDOWN on joystick 0 and returns
+// true; leaves every other event alone. The device build rewrites nothing.
 bool translateKeyPress(SDL_Event* event);
 
 // A held key is one press. SDL tells the X server's repeats of a held key

@@ -7,7 +7,17 @@ KeyMap keyMap()
     return {nullptr, 0};
 }
 
-int buttonForKey(SDLKey)
+int buttonForKey(SDLKey, SDLMod)
+{
+    return -1;
+}
+
+int buttonForWheel(Uint8)
+{
+    return -1;
+}
+
+int buttonForHat(Uint8)
 {
     return -1;
 }

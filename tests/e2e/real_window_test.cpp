@@ -135,7 +135,7 @@ TEST_F(RealWindowTest, EveryPressSavesThePositionAndShowsTheRightPicture)
     }
 
     // Start quits: "quit" is the last line, the position stays as it was.
-    ASSERT_TRUE(window.press({"Escape"}));
+    ASSERT_TRUE(window.press({"q"}));
     ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
     EXPECT_TRUE(viewer.process.exited);
     EXPECT_EQ(viewer.process.exitStatus, 0);

@@ -212,7 +212,7 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
         kSettleSeconds))
         << "the last page on the screen: " << comparison.describe();
 
-    ASSERT_TRUE(window.press({"Escape"}));
+    ASSERT_TRUE(window.press({"q"}));
     ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
     EXPECT_EQ(viewer.process.exitStatus, 0);
     const std::vector<std::string> log = viewer.log();

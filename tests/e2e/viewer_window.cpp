@@ -32,7 +32,7 @@ bool ViewerWindow::start()
             if (!viewer.process.running())
                 return true;
             ProcessResult result =
-                runTool({"xdotool", "search", "--name", "^djvu320$"}, viewer.directory,
+                runTool({"xdotool", "search", "--name", " djvu320$"}, viewer.directory,
                         server.clientEnvironment(), kToolSeconds);
             for (const std::string& line : splitLines(result.output)) {
                 if (!line.empty() && isdigit(static_cast<unsigned char>(line[0]))) {
@@ -72,13 +72,49 @@ bool ViewerWindow::hold(const std::string& key, double seconds)
     return down.exited && down.exitStatus == 0 && up.exited && up.exitStatus == 0;
 }
 
+bool ViewerWindow::point()
+{
+    ProcessResult result = runTool({"xdotool", "mousemove", "--window", std::to_string(window), "10", "10"},
+                                   viewer.directory, server.clientEnvironment(), kToolSeconds);
+    return result.exited && result.exitStatus == 0;
+}
+
+bool ViewerWindow::turnWheel(int button)
+{
+    ProcessResult result =
+        runTool({"xdotool", "mousemove", "--window", std::to_string(window), "10", "10", "click",
+                 std::to_string(button)},
+                viewer.directory, server.clientEnvironment(), kToolSeconds);
+    return result.exited && result.exitStatus == 0;
+}
+
+bool ViewerWindow::resize(int width, int height)
+{
+    ProcessResult result = runTool({"xdotool", "windowsize", std::to_string(window),
+                                    std::to_string(width), std::to_string(height)},
+                                   viewer.directory, server.clientEnvironment(), kToolSeconds);
+    return result.exited && result.exitStatus == 0;
+}
+
 ScreenPicture ViewerWindow::screenshot()
+{
+    return photograph({"-id", std::to_string(window)});
+}
+
+ScreenPicture ViewerWindow::screenshotOfScreen()
+{
+    return photograph({"-root"});
+}
+
+ScreenPicture ViewerWindow::photograph(const std::vector<std::string>& what)
 {
     // Alternate names, so a half-written dump is never read back.
     const std::string path =
         viewer.directory + "/screen" + std::to_string(screenshots++ % 2) + ".xwd";
-    ProcessResult result = runTool({"xwd", "-silent", "-id", std::to_string(window), "-out", path},
-                                   viewer.directory, server.clientEnvironment(), kToolSeconds);
+    std::vector<std::string> argv = {"xwd", "-silent"};
+    argv.insert(argv.end(), what.begin(), what.end());
+    argv.insert(argv.end(), {"-out", path});
+    ProcessResult result = runTool(argv, viewer.directory, server.clientEnvironment(), kToolSeconds);
     if (!result.exited || result.exitStatus != 0)
         throw std::runtime_error("xwd failed: " + result.output);
     return readXwd(path);

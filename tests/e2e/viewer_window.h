@@ -23,8 +23,19 @@ struct ViewerWindow {
     bool press(const std::vector<std::string>& keys);
     // Holds `key` down for `seconds`, long enough for the server to repeat it.
     bool hold(const std::string& key, double seconds);
+    // Puts the pointer over the window: without a window manager the keys
+    // go where the pointer is, which on a screen larger than the window may
+    // be beside it. False when xdotool fails.
+    bool point();
+    // Turns the mouse wheel (X buttons 4 up, 5 down) with the pointer over
+    // the window. False when xdotool fails.
+    bool turnWheel(int button);
+    // Resizes the window as a window manager would.
+    bool resize(int width, int height);
     // The window as it is on the screen now; throws when xwd fails.
     ScreenPicture screenshot();
+    // The whole screen, for a window in full screen.
+    ScreenPicture screenshotOfScreen();
     // Asks the window to close as a window manager would.
     bool close();
 
@@ -32,6 +43,8 @@ struct ViewerWindow {
     std::string error;
 
 private:
+    ScreenPicture photograph(const std::vector<std::string>& what);
+
     const XServer& server;
     RunningReader& viewer;
     std::map<std::string, std::string> environment;

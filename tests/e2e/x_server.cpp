@@ -25,7 +25,7 @@ bool XServer::start(const std::string& folder)
     // connections for a moment) whenever its last client leaves.
     const std::string outputPath = folder + "/xvfb-output.txt";
     bool forked = server.start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                "320x240x16", "-nolisten", "tcp", "-noreset"},
+                                screen, "-nolisten", "tcp", "-noreset"},
                                folder, {}, outputPath, ready[1]);
     close(ready[1]);
     if (!forked) {
@@ -76,6 +76,27 @@ bool keysRepeat(const std::string& display)
     XGetKeyboardControl(connection, &keyboard);
     XCloseDisplay(connection);
     return keyboard.global_auto_repeat == AutoRepeatModeOn;
+}
+
+std::string windowTitle(const std::string& display, unsigned long window)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return "";
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_NAME", False), 0, 1024,
+                           False, XInternAtom(connection, "UTF8_STRING", False), &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    XCloseDisplay(connection);
+    return title;
 }
 
 bool askWindowToClose(const std::string& display, unsigned long window)

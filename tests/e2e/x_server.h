@@ -5,11 +5,13 @@
 #include "tests/support/child_process.h"
 
 // An X server of the test's own (Xvfb) on a free display number, 320 x 240
-// at 16 bits: the viewer's window fills the screen and the server keeps its
-// 565 pixels as they are, so screenshots can be compared exactly.
+// at 16 bits unless `screen` says otherwise: the viewer's window fills the
+// screen and the server keeps its 565 pixels as they are, so screenshots can
+// be compared exactly.
 struct XServer {
-    std::string display; // ":N", once started
-    std::string error;   // why it could not start
+    std::string screen = "320x240x16"; // Xvfb's -screen, set before start
+    std::string display;               // ":N", once started
+    std::string error;                 // why it could not start
 
     // False, with `error` set, when Xvfb is missing or does not come up.
     // `folder` receives the server's own output.
@@ -23,6 +25,9 @@ private:
 
 // Whether the server repeats held keys, which a test of holding a key needs.
 bool keysRepeat(const std::string& display);
+
+// The window's UTF-8 name (_NET_WM_NAME), empty when it has none.
+std::string windowTitle(const std::string& display, unsigned long window);
 
 // Asks `window` to close the way a window manager does (a WM_DELETE_WINDOW
 // message). False when the display cannot be opened.

@@ -32,6 +32,28 @@ ScreenPicture ScreenPicture::cut(int x, int y, int w, int h) const
     return part;
 }
 
+ScreenPicture ScreenPicture::enlarged(int scale) const
+{
+    ScreenPicture large(width * scale, height * scale);
+    for (int row = 0; row < large.height; ++row)
+        for (int column = 0; column < large.width; ++column)
+            large.set(column, row, at(column / scale, row / scale));
+    return large;
+}
+
+ScreenPicture ScreenPicture::blocks(int x, int y, int scale, int w, int h) const
+{
+    ScreenPicture small(w, h);
+    for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+            int sx = x + column * scale, sy = y + row * scale;
+            if (sx >= 0 && sy >= 0 && sx < width && sy < height)
+                small.set(column, row, at(sx, sy));
+        }
+    }
+    return small;
+}
+
 uint16_t pixelFromRgb(uint8_t red, uint8_t green, uint8_t blue)
 {
     return static_cast<uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));

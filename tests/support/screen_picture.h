@@ -22,6 +22,11 @@ struct ScreenPicture {
     void paste(const ScreenPicture& source, int x, int y);
     // The part of this picture at (x, y) of size w x h, clipped to it and black beyond.
     ScreenPicture cut(int x, int y, int w, int h) const;
+    // This picture enlarged by `scale`, each pixel an exact scale x scale block.
+    ScreenPicture enlarged(int scale) const;
+    // The reverse for a picture enlarged by `scale` at (x, y): the top-left
+    // pixel of each block, w x h of them.
+    ScreenPicture blocks(int x, int y, int scale, int w, int h) const;
 };
 
 // The 565 pixel nearest below 8-bit channels, as a blit to a 16-bit display makes it.

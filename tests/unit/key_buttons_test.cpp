@@ -1,6 +1,7 @@
 // The host key map by its properties: every button has a key, no key stands
 // for two, and every key reaches exactly its row's button. The README's key
-// table is held to the map, which pins each key to its button.
+// table is held to the map, which pins each key to its button. The wheel and
+// a gamepad's hat by their tables of cases.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/button_table.h"
 #include "platform/key_buttons.h"
@@ -16,14 +18,71 @@ namespace {
 
 constexpr auto kButtonTexts = buttonTexts();
 
-// The row of `key` in the map, or null.
+// The row of `key` pressed alone in the map, or null.
 const KeyButton* rowForKey(SDLKey key)
 {
     KeyMap map = keyMap();
     for (int i = 0; i < map.count; ++i)
-        if (map.rows[i].key == key)
+        if (map.rows[i].key == key && map.rows[i].modifier == KMOD_NONE)
             return &map.rows[i];
     return nullptr;
+}
+
+// The row of `key` pressed with Shift: its Shift row, else its plain one.
+const KeyButton* rowForShiftedKey(SDLKey key)
+{
+    KeyMap map = keyMap();
+    for (int i = 0; i < map.count; ++i)
+        if (map.rows[i].key == key && (map.rows[i].modifier & KMOD_SHIFT) != 0)
+            return &map.rows[i];
+    return rowForKey(key);
+}
+
+SDL_Event keyPress(SDLKey key, SDLMod modifiers)
+{
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+void expectButtonPress(const SDL_Event& event, int button)
+{
+    EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
+    EXPECT_EQ(event.jbutton.which, 0);
+    EXPECT_EQ(event.jbutton.button, button);
+    EXPECT_EQ(event.jbutton.state, SDL_PRESSED);
+}
+
+// The keys that stand for `button` in SDL's own names, in key order, then
+// those pressed with Shift in the map's order, each between `open` and
+// `close`: "`l`, `page up`, shift+`space`". SDL names keys only once its
+// video part has started.
+std::string keysOfButton(int button, const std::string& open, const std::string& close)
+{
+    std::string keys;
+    for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
+        if (buttonForKey(static_cast<SDLKey>(k)) != button)
+            continue;
+        keys += (keys.empty() ? "" : ", ") + open + SDL_GetKeyName(static_cast<SDLKey>(k)) + close;
+    }
+    KeyMap map = keyMap();
+    for (int i = 0; i < map.count; ++i) {
+        if (map.rows[i].button != button || map.rows[i].modifier == KMOD_NONE)
+            continue;
+        keys += (keys.empty() ? "shift+" : ", shift+") + open + SDL_GetKeyName(map.rows[i].key) + close;
+    }
+    return keys;
+}
+
+std::string fileText(const char* path)
+{
+    std::ifstream file(path);
+    EXPECT_TRUE(file) << path;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 } // namespace
@@ -31,12 +90,17 @@ const KeyButton* rowForKey(SDLKey key)
 TEST(KeyButtons, EveryButtonHasAKeyAndNoKeyStandsForTwo)
 {
     KeyMap map = keyMap();
-    std::set<int> keys;
+    std::set<std::pair<int, int>> keys;
     std::set<int> buttons;
     for (int i = 0; i < map.count; ++i) {
         const KeyButton& row = map.rows[i];
-        SCOPED_TRACE(testing::Message() << "key " << row.key);
-        EXPECT_TRUE(keys.insert(row.key).second) << "listed twice";
+        SCOPED_TRACE(testing::Message() << "key " << row.key << " modifier " << row.modifier);
+        EXPECT_TRUE(keys.insert({row.key, row.modifier}).second) << "listed twice";
+        // Shift is the one modifier, and a Shift row needs a plain row after it.
+        EXPECT_TRUE(row.modifier == KMOD_NONE || row.modifier == KMOD_SHIFT);
+        if (row.modifier != KMOD_NONE) {
+            EXPECT_FALSE(keys.count({row.key, KMOD_NONE})) << "the plain row comes first";
+        }
         EXPECT_GE(row.button, 0);
         EXPECT_LT(row.button, kButtonCount);
         buttons.insert(row.button);
@@ -54,21 +118,113 @@ TEST(KeyButtons, EveryKeyTranslatesToItsRowsButtonAndNoOtherKeyTranslates)
         int button = row != nullptr ? row->button : -1;
         EXPECT_EQ(buttonForKey(key), button);
 
-        SDL_Event event = {};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = key;
+        SDL_Event event = keyPress(key, KMOD_NONE);
         EXPECT_EQ(translateKeyPress(&event), row != nullptr);
         if (row != nullptr) {
             ++translated;
-            EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
-            EXPECT_EQ(event.jbutton.which, 0);
-            EXPECT_EQ(event.jbutton.button, button);
-            EXPECT_EQ(event.jbutton.state, SDL_PRESSED);
+            expectButtonPress(event, button);
         } else {
             EXPECT_EQ(event.type, SDL_KEYDOWN);
         }
+
+        // With either Shift key (and Num Lock, say) held: the Shift row if the key has one.
+        const KeyButton* shifted = rowForShiftedKey(key);
+        if (shifted != nullptr && shifted->modifier != KMOD_NONE)
+            ++translated;
+        const SDLMod shifts[] = {KMOD_LSHIFT, static_cast<SDLMod>(KMOD_RSHIFT | KMOD_NUM)};
+        for (SDLMod shift : shifts)
+            EXPECT_EQ(buttonForKey(key, shift), shifted != nullptr ? shifted->button : -1);
     }
     EXPECT_EQ(translated, keyMap().count);
+}
+
+TEST(KeyButtons, ShiftSpacePagesBackAndSpaceForward)
+{
+    SDL_Event back = keyPress(SDLK_SPACE, KMOD_LSHIFT);
+    ASSERT_TRUE(translateKeyPress(&back));
+    expectButtonPress(back, 10);
+    SDL_Event forward = keyPress(SDLK_SPACE, KMOD_NONE);
+    ASSERT_TRUE(translateKeyPress(&forward));
+    expectButtonPress(forward, 11);
+}
+
+// F11 and `f` switch the window to full screen (display/desktop_window.h):
+// no button of theirs may act as well.
+TEST(KeyButtons, TheFullScreenKeysStandForNoButton)
+{
+    for (SDLKey key : {SDLK_F11, SDLK_f}) {
+        EXPECT_EQ(buttonForKey(key), -1);
+        EXPECT_EQ(buttonForKey(key, KMOD_LSHIFT), -1);
+    }
+}
+
+TEST(KeyButtons, TheWheelScrollsUpAndDown)
+{
+    struct Case {
+        Uint8 mouseButton;
+        int button; // -1: the event stays as it is
+    };
+    const Case cases[] = {{SDL_BUTTON_WHEELUP, 0}, {SDL_BUTTON_WHEELDOWN, 4}, {SDL_BUTTON_LEFT, -1},
+                          {SDL_BUTTON_MIDDLE, -1}, {SDL_BUTTON_RIGHT, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mouse button " << int(c.mouseButton));
+        EXPECT_EQ(buttonForWheel(c.mouseButton), c.button);
+        SDL_Event event = {};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = c.mouseButton;
+        EXPECT_EQ(translateKeyPress(&event), c.button >= 0);
+        if (c.button >= 0)
+            expectButtonPress(event, c.button);
+        else
+            EXPECT_EQ(event.type, SDL_MOUSEBUTTONDOWN);
+
+        // The wheel's release is no second turn.
+        SDL_Event release = {};
+        release.type = SDL_MOUSEBUTTONUP;
+        release.button.button = c.mouseButton;
+        EXPECT_FALSE(translateKeyPress(&release));
+    }
+}
+
+TEST(KeyButtons, AHatGivesTheEightDirectionsOfAnyPad)
+{
+    struct Case {
+        Uint8 position;
+        int button;
+    };
+    const Case cases[] = {
+        {SDL_HAT_UP, 0},   {SDL_HAT_LEFTUP, 1},    {SDL_HAT_LEFT, 2},  {SDL_HAT_LEFTDOWN, 3},
+        {SDL_HAT_DOWN, 4}, {SDL_HAT_RIGHTDOWN, 5}, {SDL_HAT_RIGHT, 6}, {SDL_HAT_RIGHTUP, 7},
+        {SDL_HAT_CENTERED, -1}, // back in the middle: no press
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hat " << int(c.position));
+        EXPECT_EQ(buttonForHat(c.position), c.button);
+        SDL_Event event = {};
+        event.type = SDL_JOYHATMOTION;
+        event.jhat.which = 1; // a second pad's hat counts as well
+        event.jhat.value = c.position;
+        EXPECT_EQ(translateKeyPress(&event), c.button >= 0);
+        if (c.button >= 0)
+            expectButtonPress(event, c.button);
+        else
+            EXPECT_EQ(event.type, SDL_JOYHATMOTION);
+    }
+}
+
+// A pad's own buttons are the device's buttons by number: nothing rewrites them.
+TEST(KeyButtons, APadsButtonsKeepTheirNumbers)
+{
+    for (int button = 0; button < 32; ++button) {
+        SDL_Event event = {};
+        event.type = SDL_JOYBUTTONDOWN;
+        event.jbutton.which = 1;
+        event.jbutton.button = static_cast<Uint8>(button);
+        EXPECT_FALSE(translateKeyPress(&event));
+        EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
+        EXPECT_EQ(event.jbutton.which, 1);
+        EXPECT_EQ(event.jbutton.button, button);
+    }
 }
 
 TEST(KeyButtons, ReleasesAndOtherEventsStayAsTheyAre)
@@ -84,28 +240,36 @@ TEST(KeyButtons, ReleasesAndOtherEventsStayAsTheyAre)
 }
 
 // One line per button, in button order, with the keys that stand for it in
-// SDL's own names, in key order: "| 10 L | `page up`, `l` |".
+// SDL's own names, in key order, then those pressed with Shift in the map's
+// order: "| 10 L | `l`, `page up`, shift+`space` |".
 TEST(KeyButtons, TheReadmesKeyTableIsTheKeyMap)
 {
-    // SDL names keys only once its video part has started.
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::string expected = "| GP2X button | keys |\n|---|---|\n";
-    for (int button = 0; button < kButtonCount; ++button) {
-        std::string keys;
-        for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
-            if (buttonForKey(static_cast<SDLKey>(k)) != button)
-                continue;
-            keys += (keys.empty() ? "`" : ", `");
-            keys += SDL_GetKeyName(static_cast<SDLKey>(k));
-            keys += "`";
-        }
-        expected += "| " + std::to_string(button) + " " + kButtonTexts[button].button + " | " + keys + " |\n";
-    }
+    for (int button = 0; button < kButtonCount; ++button)
+        expected += "| " + std::to_string(button) + " " + kButtonTexts[button].button + " | " +
+                    keysOfButton(button, "`", "`") + " |\n";
     SDL_Quit();
+    EXPECT_NE(fileText(README_PATH).find(expected), std::string::npos) << "the README should hold:\n" << expected;
+}
 
-    std::ifstream file(README_PATH);
-    ASSERT_TRUE(file) << README_PATH;
-    std::stringstream readme;
-    readme << file.rdbuf();
-    EXPECT_NE(readme.str().find(expected), std::string::npos) << "the README should hold:\n" << expected;
+// The man page's KEYS: one item per button, in button order, its keys named
+// as in the README, then the button's name and what it does.
+TEST(KeyButtons, TheManPagesKeysAreTheKeyMap)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::vector<std::string> items;
+    for (int button = 0; button < kButtonCount; ++button)
+        items.push_back(".IP \"" + keysOfButton(button, "", "") + "\"" + (button == 0 ? " 18" : "") + "\n" +
+                        kButtonTexts[button].button + ": ");
+    SDL_Quit();
+    const std::string page = fileText(MAN_PAGE_PATH);
+    size_t at = page.find("\n.SH KEYS\n");
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& item : items) {
+        SCOPED_TRACE(item);
+        size_t found = page.find(item, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order";
+        at = found + item.size();
+    }
 }

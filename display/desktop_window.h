@@ -1,0 +1,36 @@
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+#include "display/window_scale.h"
+
+// Where the screen's 320 x 240 picture meets the world. On a desktop it is
+// a picture of its own, shown in the window enlarged by a whole multiple
+// (display/window_scale.h), centred on black when the window is resized or
+// full screen; F11 and `f` switch full screen on and off. On the GP2X it is
+// the display itself, shown as it is. The build compiles one source of the
+// two; the screen holds the one instance.
+struct DesktopWindow {
+    ScaleChoice choice;
+    int32_t desktopWidth;
+    int32_t desktopHeight;
+    bool fullScreen;
+    int32_t scale;        // the multiple shown now
+    SDL_Surface* window;  // SDL's video surface
+    SDL_Surface* picture; // what the screen draws on
+
+    // Before the screen's video mode: the desktop's size and the multiple
+    // asked for; a refused request is said on standard error.
+    void measure();
+    // After the video mode `mode` is set: the surface the screen draws on,
+    // or null when the window cannot be set up (SDL's error says why).
+    SDL_Surface* open(SDL_Surface* mode);
+    // The window's title names the document: "book.djvu — djvu320".
+    void name(const char* documentPath);
+    // Shows the whole picture; called where the screen updates the display.
+    void update();
+    // Follows resizes, exposures and the full-screen keys; false when the
+    // window could not be set up again (SDL's error says why).
+    bool follow(const SDL_Event& event);
+};

@@ -1,0 +1,243 @@
+// The staged viewer in a real X window on a 1920 x 1080 screen: the
+// picture enlarged by a whole multiple, pixel for pixel, in the window, in
+// full screen and in a resized window; the desktop's own keys and the mouse
+// wheel; a multiple asked for; the window's title. Each screen is checked
+// against DjVuLibre's own picture of the window (or the digit sheet's
+// cells), enlarged.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/e2e/reader_session.h"
+#include "tests/e2e/viewer_window.h"
+#include "tests/e2e/x_server.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr double kSettleSeconds = 30;
+constexpr int kDesktopWidth = 1920;
+constexpr int kDesktopHeight = 1080;
+
+using Position = ReaderSession::Position;
+
+// Page 2 in colour and shorter than the others, so Space soon reaches its bottom.
+const std::vector<TestPage> kPages = {{720, 600, false}, {480, 360, true}, {840, 660, false}};
+
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { source = std::make_unique<ReaderSession::Source>(kPages); }
+    static void TearDownTestSuite() { source.reset(); }
+
+    void SetUp() override
+    {
+        server.screen = std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x16";
+        ASSERT_TRUE(server.start(dir.path)) << server.error;
+        layOutStage(dir);
+        session = std::make_unique<ReaderSession>(*source, dir);
+    }
+
+    // Starts the viewer, whose screen is the window's picture taken back by
+    // `scale`, and waits for its first page.
+    void start(RunningReader& viewer, ViewerWindow& window, int scale)
+    {
+        ASSERT_TRUE(window.start()) << window.error;
+        ASSERT_TRUE(window.point());
+        session->watch(
+            viewer, [&window, scale] { return window.screenshot().blocks(0, 0, scale, 320, 240); },
+            kSettleSeconds, "viewer");
+        session->expectShown(1, false, {1, 1, 0, 0}, nullptr, 0);
+    }
+
+    // `shot` holds `frame` enlarged by `scale` at (x, y), each pixel an exact
+    // block, and black everywhere else.
+    static void expectEnlarged(const ScreenPicture& shot, const ScreenPicture& frame, int scale, int x,
+                               int y, int width, int height)
+    {
+        ASSERT_EQ(shot.width, width);
+        ASSERT_EQ(shot.height, height);
+        const ScreenPicture inside = shot.cut(x, y, 320 * scale, 240 * scale);
+        EXPECT_EQ(inside.pixels, shot.blocks(x, y, scale, 320, 240).enlarged(scale).pixels)
+            << "not exact " << scale << " x " << scale << " blocks";
+        PictureComparison comparison = comparePictures(inside, frame.enlarged(scale));
+        EXPECT_TRUE(comparison.agrees()) << comparison.describe();
+        ScreenPicture around = shot;
+        around.paste(ScreenPicture(320 * scale, 240 * scale), x, y);
+        EXPECT_EQ(around.pixels, ScreenPicture(width, height).pixels) << "the border is not black";
+    }
+
+    static inline std::unique_ptr<ReaderSession::Source> source;
+
+    ScratchDir dir;
+    XServer server;
+    std::unique_ptr<ReaderSession> session;
+};
+
+// One press of a key or turn of the wheel and what it leads to, as in the
+// 320 x 240 window's test.
+struct Press {
+    const char* key; // an X key name, or "wheel up" / "wheel down"
+    int renders;
+    Position position;
+    const char* picker;
+    int cursor;
+};
+
+} // namespace
+
+TEST_F(DesktopWindowTest, ThreeTimesOnA1080pScreenWithTheDesktopsKeysAndTheWheel)
+{
+    const Press presses[] = {
+        {"Return", 0, {1, 1, 0, 0}, "0001", 3}, // Return opens the picker
+        {"Up", 0, {1, 1, 0, 0}, "0002", 3},
+        {"Return", 1, {2, 1, 0, 0}, nullptr, 0}, // and goes to the page picked
+        {"g", 0, {2, 1, 0, 0}, "0002", 3},
+        {"Up", 0, {2, 1, 0, 0}, "0003", 3},
+        {"Escape", 1, {2, 1, 0, 0}, nullptr, 0}, // Escape cancels it
+        {"Escape", 0, {2, 1, 0, 0}, nullptr, 0}, // and does nothing in a page
+        {"space", 1, {2, 1, 0, 120}, nullptr, 0},
+        {"space", 1, {3, 1, 0, 0}, nullptr, 0},       // at the bottom: the next page
+        {"shift+space", 1, {2, 1, 0, 120}, nullptr, 0}, // at the top: back, at its bottom
+        {"wheel up", 1, {2, 1, 0, 0}, nullptr, 0},
+        {"wheel down", 1, {2, 1, 0, 120}, nullptr, 0},
+        {"KP_Enter", 0, {2, 1, 0, 120}, "0002", 3},
+        {"KP_Enter", 1, {2, 1, 0, 120}, nullptr, 0},
+    };
+
+    RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+    ViewerWindow window(server, viewer);
+    start(viewer, window, 3);
+    ASSERT_FALSE(HasFailure());
+
+    EXPECT_EQ(windowTitle(server.display, window.window), "book.djvu \xE2\x80\x94 djvu320");
+    expectEnlarged(window.screenshot(), session->expected.page(1, 1, 0, 0), 3, 0, 0, 960, 720);
+
+    int renders = 1;
+    for (const Press& press : presses) {
+        SCOPED_TRACE(std::string("after ") + press.key);
+        const std::string key = press.key;
+        ASSERT_TRUE(key == "wheel up"     ? window.turnWheel(4)
+                    : key == "wheel down" ? window.turnWheel(5)
+                                          : window.press({key}));
+        renders += press.renders;
+        session->expectShown(renders, press.renders > 0, press.position, press.picker, press.cursor);
+        ASSERT_FALSE(HasFailure());
+        ScreenPicture frame;
+        if (press.picker != nullptr) {
+            int digits[4];
+            for (int i = 0; i < 4; ++i)
+                digits[i] = press.picker[i] - '0';
+            frame = session->expected.picker(digits, press.cursor);
+        } else {
+            frame = session->expected.page(press.position.page, press.position.subsample, press.position.x,
+                                           press.position.y);
+        }
+        expectEnlarged(window.screenshot(), frame, 3, 0, 0, 960, 720);
+        ASSERT_FALSE(HasFailure());
+    }
+
+    ASSERT_TRUE(window.press({"q"}));
+    ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+    EXPECT_EQ(viewer.process.exitStatus, 0);
+    ASSERT_FALSE(viewer.log().empty());
+    EXPECT_EQ(viewer.log().back(), "quit");
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST_F(DesktopWindowTest, FullScreenAndAResizedWindowKeepWholeMultiplesOnBlack)
+{
+    RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+    ViewerWindow window(server, viewer);
+    start(viewer, window, 3);
+    ASSERT_FALSE(HasFailure());
+    const ScreenPicture frame = session->expected.page(1, 1, 0, 0);
+
+    // Full screen: 4 times, 1280 x 960 in the middle of 1920 x 1080.
+    ASSERT_TRUE(window.press({"F11"}));
+    ScreenPicture shot;
+    waitUntil(
+        [&] {
+            shot = window.screenshotOfScreen();
+            return comparePictures(shot.blocks(320, 60, 4, 320, 240), frame).agrees();
+        },
+        kSettleSeconds);
+    expectEnlarged(shot, frame, 4, 320, 60, kDesktopWidth, kDesktopHeight);
+
+    // And back: the window at 3 times again.
+    ASSERT_TRUE(window.press({"f"}));
+    waitUntil(
+        [&] {
+            shot = window.screenshot();
+            return shot.width == 960 && comparePictures(shot.blocks(0, 0, 3, 320, 240), frame).agrees();
+        },
+        kSettleSeconds);
+    ASSERT_TRUE(window.point());
+    expectEnlarged(window.screenshot(), frame, 3, 0, 0, 960, 720);
+
+    // Resized: the largest multiple that fits, in the middle, on black.
+    ASSERT_TRUE(window.resize(1000, 800));
+    waitUntil(
+        [&] {
+            shot = window.screenshot();
+            return shot.width == 1000 && shot.height == 800 &&
+                   comparePictures(shot.blocks(20, 40, 3, 320, 240), frame).agrees();
+        },
+        kSettleSeconds);
+    expectEnlarged(shot, frame, 3, 20, 40, 1000, 800);
+    ASSERT_TRUE(window.resize(700, 500));
+    waitUntil(
+        [&] {
+            shot = window.screenshot();
+            return shot.width == 700 && comparePictures(shot.blocks(30, 10, 2, 320, 240), frame).agrees();
+        },
+        kSettleSeconds);
+    expectEnlarged(window.screenshot(), frame, 2, 30, 10, 700, 500);
+
+    // Nothing of this reached the log or the reading position.
+    EXPECT_EQ(viewer.renderCount(), 1);
+    EXPECT_EQ(viewer.savedPosition(), positionText(1, 1, 0, 0));
+    ASSERT_TRUE(window.press({"q"}));
+    ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+    EXPECT_EQ(viewer.log().back(), "quit");
+}
+
+TEST_F(DesktopWindowTest, AMultipleAskedForIsKeptOrTheLargestThatFitsWithALineOnStandardError)
+{
+    struct Case {
+        const char* requested;
+        int scale;
+        const char* complaint; // on standard error; empty for none
+    };
+    // The first start makes the structure dump; every later one, whatever
+    // its multiple, logs what the second logs.
+    const Case cases[] = {
+        {"", 3, ""},
+        {"", 3, ""},
+        {"2", 2, ""},
+        {"7", 4, "djvu320: DJVU320_SCALE=7 does not fit the 1920 x 1080 screen; using 4\n"},
+    };
+    std::vector<std::string> laterLog;
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("DJVU320_SCALE=") + c.requested);
+        RunningReader viewer(dir.path, session->document.path, "output.txt");
+        ViewerWindow window(server, viewer, {{"DJVU320_SCALE", c.requested}});
+        start(viewer, window, c.scale);
+        ASSERT_FALSE(HasFailure());
+        expectEnlarged(window.screenshot(), session->expected.page(1, 1, 0, 0), c.scale, 0, 0, 320 * c.scale,
+                       240 * c.scale);
+        ASSERT_TRUE(window.press({"q"}));
+        ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+        EXPECT_EQ(viewer.output(), c.complaint);
+        // The log is the one of any later start: the mode asked of SDL stays 320 x 240.
+        const std::vector<std::string> log = viewer.log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), "Selected mode 320 x 240");
+        if (first)
+            first = false;
+        else if (laterLog.empty())
+            laterLog = log;
+        else
+            EXPECT_EQ(log, laterLog);
+    }
+}
