@@ -201,6 +201,20 @@ TEST_F(LauncherTest, OpensADocumentFromAnotherFolderAndWorksInTheStateFolder)
                                         ".local/state/djvu320/log.txt", ".local/state/djvu320/splash.bmp"}));
 }
 
+TEST_F(LauncherTest, RelativeXdgFoldersAreIgnored)
+{
+    ProcessOptions options;
+    options.environment = environment();
+    options.environment["XDG_STATE_HOME"] = "state";
+    options.environment["XDG_CACHE_HOME"] = "cache";
+    options.seconds = kSeconds;
+    options.stopWhen = [this] { return logHasLineStarting(state(), "Piping: "); };
+    ProcessResult result = runProgram({launcher(), documents() + "/book.djvu"}, elsewhere(), options);
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_TRUE(fileExists(state() + "/log.txt"));
+    EXPECT_EQ(filesUnder(elsewhere()), std::vector<std::string>{});
+}
+
 // Bad input: one clear line, and nothing written anywhere.
 TEST_F(LauncherTest, BadInputGivesOneLineAndWritesNothing)
 {
