@@ -17,19 +17,15 @@ namespace {
 constexpr int kStartAttempts = 3;
 constexpr int kRetryMicroseconds = 20000;
 
-int connectTo(const std::string& path, int& error)
+int connectTo(const sockaddr_un& address, socklen_t size, int& error)
 {
-    sockaddr_un address;
-    memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
     if (descriptor < 0) {
         error = errno;
         return -1;
     }
     DecoderLink::keepFromChildren(descriptor);
-    if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), size) == 0)
         return descriptor;
     error = errno;
     close(descriptor);
@@ -53,11 +49,13 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         why = "no such document";
         return false;
     }
-    if (!preparePrivateFolder(settings.folder, why))
+    // An abstract name needs no folder.
+    if (!DecoderLink::kAbstractNames && !preparePrivateFolder(settings.folder, why))
         return false;
     std::string key = documentKey(document);
-    std::string socketPath = DecoderLink::socketPath(settings.folder, key);
-    if (socketPath.size() >= sizeof(sockaddr_un::sun_path)) {
+    sockaddr_un address;
+    socklen_t addressSize = 0;
+    if (!DecoderLink::socketAddress(settings.folder, key, DecoderLink::kAbstractNames, address, addressSize)) {
         why = "the socket's path is too long";
         return false;
     }
@@ -70,7 +68,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         return false;
     }
     int error = 0;
-    int link = connectTo(socketPath, error);
+    int link = connectTo(address, addressSize, error);
     for (int attempt = 0; link < 0 && attempt < kStartAttempts; ++attempt) {
         if (error != ENOENT && error != ECONNREFUSED) {
             why = std::string("cannot reach the decoder: ") + strerror(error);
@@ -85,7 +83,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         setup.toolPath = toolPath;
         if (!ResidentDecoder::start(setup))
             usleep(kRetryMicroseconds);
-        link = connectTo(socketPath, error);
+        link = connectTo(address, addressSize, error);
     }
     if (link < 0) {
         why = "no decoder started";

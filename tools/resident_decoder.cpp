@@ -186,9 +186,12 @@ void ResidentDecoder::runDetached(int readyDescriptor)
 }
 
 // One decoder per document: the lock says which. Holding it, any socket
-// file left by a decoder that died is stale and may go.
+// file left by a decoder that died is stale and may go. An abstract name is
+// its own lock: only one socket can be bound to it.
 bool ResidentDecoder::takeLock()
 {
+    if (DecoderLink::kAbstractNames)
+        return true;
     for (int attempt = 0; attempt < 3; ++attempt) {
         lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
         if (lock_ < 0)
@@ -220,21 +223,21 @@ bool ResidentDecoder::takeLock()
 
 bool ResidentDecoder::listen()
 {
-    sockaddr_un address;
-    memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (socketPath_.size() >= sizeof address.sun_path)
+    bool abstract = DecoderLink::kAbstractNames;
+    if (!DecoderLink::socketAddress(setup_.settings.folder, setup_.key, abstract, address_, addressSize_))
         return false;
-    memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
     listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
     if (listener_ < 0)
         return false;
     DecoderLink::keepFromChildren(listener_);
-    unlink(socketPath_.c_str());
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0)
+    if (!abstract)
+        unlink(socketPath_.c_str());
+    // A name another decoder holds fails here: that one serves the document.
+    if (bind(listener_, reinterpret_cast<const sockaddr*>(&address_), addressSize_) != 0 ||
+        ::listen(listener_, 16) != 0)
         return false;
     struct stat bound;
-    if (lstat(socketPath_.c_str(), &bound) == 0)
+    if (!abstract && lstat(socketPath_.c_str(), &bound) == 0)
         socketInode_ = bound.st_ino;
     return true;
 }
@@ -303,6 +306,9 @@ void ResidentDecoder::loop()
 
 void ResidentDecoder::finish()
 {
+    // An abstract name goes with the process.
+    if (DecoderLink::kAbstractNames)
+        _exit(0);
     struct stat named;
     if (lstat(socketPath_.c_str(), &named) == 0 && named.st_ino == socketInode_)
         unlink(socketPath_.c_str());

@@ -55,6 +55,8 @@ private:
     Setup setup_;
     std::string socketPath_;
     std::string lockPath_;
+    sockaddr_un address_;
+    socklen_t addressSize_ = 0;
     int listener_ = -1;
     int lock_ = -1;
     ino_t socketInode_ = 0;

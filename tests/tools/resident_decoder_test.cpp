@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -32,6 +35,8 @@ namespace {
 
 const std::string kRenderer = std::string(TOOLS_DIR) + "/ddjvu";
 constexpr uid_t kNobody = 65534;
+// The device's decoders listen on abstract names, with no files at all.
+constexpr bool kAbstractNames = TOOLS_USE_ABSTRACT_NAMES;
 
 std::vector<std::string> filesEndingIn(const std::string& folder, const std::string& ending)
 {
@@ -46,6 +51,21 @@ std::vector<std::string> filesEndingIn(const std::string& folder, const std::str
     return found;
 }
 
+// The address of a socket named as /proc/net/unix names it: a path, or "@"
+// for the zero byte of an abstract name and for every zero byte after it.
+sockaddr_un addressNamed(const std::string& name, socklen_t& size)
+{
+    sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    bool abstract = !name.empty() && name[0] == '@';
+    size_t length = std::min(name.size(), sizeof address.sun_path - (abstract ? 0 : 1));
+    for (size_t i = 0; i < length; ++i)
+        address.sun_path[i] = abstract && name[i] == '@' ? '\0' : name[i];
+    size = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length) : sizeof address;
+    return address;
+}
+
 class ResidentDecoderTest : public ::testing::Test {
 protected:
     ScratchDir folder;
@@ -54,8 +74,9 @@ protected:
 
     void TearDown() override
     {
-        // Decoders end with the test process anyway; these end now.
-        for (int pid : decoderPids())
+        // Decoders end with the test process anyway; these end now, those
+        // named from other folders of the scratch folder too.
+        for (int pid : decoderPids(folder.path))
             kill(pid, SIGKILL);
     }
 
@@ -83,16 +104,40 @@ protected:
 
     std::vector<std::string> trace() { return fileExists(tracePath) ? splitLines(readFile(tracePath)) : std::vector<std::string>{}; }
 
-    std::vector<int> decoderPids()
+    // The decoders of sockets in `place` (by default the test's folder of
+    // decoders): from their locks, or from the listeners of abstract names
+    // that start with the place.
+    std::vector<int> decoderPids(const std::string& place = "")
     {
         std::vector<int> pids;
-        for (const std::string& lock : filesEndingIn(decoders, ".lock")) {
+        const std::string where = place.empty() ? decoders : place;
+        if (kAbstractNames) {
+            for (const ListeningSocket& socket : listeningSockets("@" + where + "/"))
+                for (pid_t pid : socket.holders)
+                    if (!processGone(pid) && std::find(pids.begin(), pids.end(), pid) == pids.end())
+                        pids.push_back(pid);
+            return pids;
+        }
+        for (const std::string& lock : filesEndingIn(where, ".lock")) {
             int pid = atoi(readFile(lock).c_str());
             if (pid > 0 && !processGone(pid))
                 pids.push_back(pid);
         }
         return pids;
     }
+
+    // The socket files in the folder of decoders, or the abstract names
+    // bound from it, as /proc/net/unix spells them.
+    std::vector<std::string> socketNames()
+    {
+        if (!kAbstractNames)
+            return filesEndingIn(decoders, ".sock");
+        std::vector<std::string> names;
+        for (const ListeningSocket& socket : listeningSockets("@" + decoders + "/"))
+            names.push_back(socket.name);
+        return names;
+    }
+    size_t socketCount() { return socketNames().size(); }
 
     void expectSameAsInProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
     {
@@ -153,7 +198,84 @@ TEST_F(ResidentDecoderTest, SameBytesComplaintsAndStatusesAsDecodingInTheTool)
         SCOPED_TRACE(arguments[arguments.size() - 2]);
         expectSameAsInProcess(arguments);
     }
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 2u);
+    EXPECT_EQ(socketCount(), 2u);
+}
+
+// The device's firmware promises no writable /tmp. Its renderer is still
+// served by its decoder wherever the sockets' folder would be; the
+// desktop's, which keeps its sockets in a private folder, decodes itself.
+TEST_F(ResidentDecoderTest, NoFolderCanBeMadeForTheSockets)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 10, 20, 1}, book);
+    writeFile(folder / "plain", "");
+    const std::string places[] = {folder / "plain/decoders", "/proc/djvu320-decoders"};
+    for (const std::string& place : places) {
+        SCOPED_TRACE(place);
+        std::filesystem::remove(tracePath);
+        expectSameAsInProcess(request, {"DJVU320_DECODER_DIR=" + place});
+        expectSameAsInProcess(rendererArguments({3, 200, 100, 0, 0, 2}, book), {"DJVU320_DECODER_DIR=" + place});
+        std::vector<std::string> lines = trace();
+        ASSERT_EQ(lines.size(), 2u);
+        for (const std::string& line : lines) {
+            if (kAbstractNames)
+                EXPECT_EQ(line, "resident");
+            else
+                EXPECT_EQ(line.rfind("in-process: cannot make the folder " + place, 0), 0u) << line;
+        }
+        EXPECT_EQ(decoderPids(place).size(), kAbstractNames ? 1u : 0u);
+        for (int pid : decoderPids(place))
+            kill(pid, SIGKILL);
+    }
+}
+
+// The same with the default place and /tmp read-only, in a mount namespace
+// of a copy of the test (where the system lets root make one), the scratch
+// folder alone still writable: the renderer runs as it would on the device.
+TEST_F(ResidentDecoderTest, ReadOnlyTmpWithTheDefaultPlace)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 10, 20, 1}, book);
+    std::string expected = inProcess(request).output;
+    ASSERT_EQ(expected.size(), 3u * 320 * 240);
+    const std::string results = folder / "results";
+    ChildProcess copy;
+    ASSERT_TRUE(copy.startCopy([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return 77;
+        if (mount("/tmp", "/tmp", nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+            mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 ||
+            mount(folder.path.c_str(), folder.path.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, folder.path.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) != 0)
+            return 78;
+        if (mkdir("/tmp/djvu320-probe", 0700) == 0 || errno != EROFS)
+            return 79;
+        unsetenv("DJVU320_DECODER_DIR");
+        unsetenv("XDG_RUNTIME_DIR");
+        std::string outcomes;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::string> argv = {kRenderer};
+            argv.insert(argv.end(), request.begin(), request.end());
+            ProcessResult result = runChild(argv, folder.path, {"DJVU320_DECODER_TRACE=" + tracePath});
+            outcomes += std::to_string(result.exitStatus) + (result.output == expected ? " same\n" : " other\n");
+        }
+        writeFile(results, outcomes);
+        return 0;
+    }));
+    ASSERT_TRUE(copy.waitForExit(600));
+    if (copy.exited && copy.exitStatus == 77)
+        GTEST_SKIP() << "no mount namespace here";
+    ASSERT_TRUE(copy.exited);
+    ASSERT_EQ(copy.exitStatus, 0) << "the mounts failed";
+    EXPECT_EQ(readFile(results), "0 same\n0 same\n0 same\n");
+    std::vector<std::string> lines = trace();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        if (kAbstractNames)
+            EXPECT_EQ(line, "resident");
+        else
+            EXPECT_EQ(line.rfind("in-process: ", 0), 0u) << line;
+    }
 }
 
 // The reader is the process that runs the renderer through popen's shell.
@@ -206,6 +328,7 @@ TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
         if (end == ReaderEnd::Killed)
             reader.signal(SIGKILL);
         EXPECT_TRUE(waitUntilGone(pids[0], 2));
+        EXPECT_EQ(socketCount(), 0u);
         EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
         EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
         reader.signal(SIGKILL);
@@ -222,7 +345,7 @@ TEST_F(ResidentDecoderTest, IdleDecoderEndsAndTheNextRequestStartsAnother)
     std::vector<int> first = decoderPids();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(waitUntilGone(first[0], 4));
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
+    EXPECT_EQ(socketCount(), 0u);
     expectSameAsInProcess(request, {"DJVU320_DECODER_IDLE=1"});
     std::vector<int> second = decoderPids();
     ASSERT_EQ(second.size(), 1u);
@@ -231,7 +354,8 @@ TEST_F(ResidentDecoderTest, IdleDecoderEndsAndTheNextRequestStartsAnother)
 }
 
 // Killed while it holds a request, the decoder leaves the renderer to decode
-// the window itself; its socket file, left behind, does not block the next one.
+// the window itself; its socket file, left behind, does not block the next
+// one (an abstract name goes with the decoder).
 TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
 {
     std::string book = multiPageDocument(folder.path);
@@ -254,7 +378,8 @@ TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
     EXPECT_EQ(during.errors, "");
     EXPECT_TRUE(during.output == expected);
     ASSERT_TRUE(waitUntilGone(pids[0], 2));
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), kAbstractNames ? 0u : 1u);
+    EXPECT_EQ(listeningSockets("@" + decoders + "/").size(), 0u);
 
     ProcessResult after = resident(request);
     EXPECT_EQ(after.exitStatus, 0);
@@ -273,6 +398,8 @@ TEST_F(ResidentDecoderTest, LateAnswerGivesTheSameBytesByFallback)
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder did not answer in time"}));
 }
 
+// The device names its sockets without a folder, so there no folder is
+// looked at and each of these is served.
 TEST_F(ResidentDecoderTest, FolderOfWrongKindModeOrOwnerIsRefused)
 {
     std::string book = multiPageDocument(folder.path);
@@ -297,7 +424,10 @@ TEST_F(ResidentDecoderTest, FolderOfWrongKindModeOrOwnerIsRefused)
         expectSameAsInProcess(request, {"DJVU320_DECODER_DIR=" + place});
         std::vector<std::string> lines = trace();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].rfind("in-process: ", 0), 0u) << lines[0];
+        if (kAbstractNames)
+            EXPECT_EQ(lines[0], "resident");
+        else
+            EXPECT_EQ(lines[0].rfind("in-process: ", 0), 0u) << lines[0];
         EXPECT_EQ(filesEndingIn(place, ".sock").size(), 0u);
         EXPECT_EQ(filesEndingIn(folder / "good", ".sock").size(), 0u);
     }
@@ -309,19 +439,33 @@ TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
     std::vector<std::string> request = rendererArguments({3, 160, 120, 0, 0, 4}, book);
     // The lock file's name, as the renderer's own build spells it, from a
     // decoder that ran for the document and was killed; a directory in its
-    // place, and no decoder can start beside the socket it left.
+    // place, and no decoder can start beside the socket it left. An abstract
+    // name is its own lock: a socket of the test's bound to it, not
+    // listening, refuses the renderer and keeps every decoder from binding it.
     EXPECT_EQ(resident(request).exitStatus, 0);
+    std::vector<std::string> names = socketNames();
+    ASSERT_EQ(names.size(), 1u);
     std::vector<std::string> locks = filesEndingIn(decoders, ".lock");
-    ASSERT_EQ(locks.size(), 1u);
+    ASSERT_EQ(locks.size(), kAbstractNames ? 0u : 1u);
     for (int pid : decoderPids()) {
         kill(pid, SIGKILL);
         ASSERT_TRUE(waitUntilGone(pid, 5));
     }
-    std::filesystem::remove(locks[0]);
-    std::filesystem::create_directories(locks[0]);
-    chmod(decoders.c_str(), 0700);
+    int squatter = -1;
+    if (kAbstractNames) {
+        squatter = socket(AF_UNIX, SOCK_STREAM, 0);
+        socklen_t size = 0;
+        sockaddr_un address = addressNamed(names[0], size);
+        ASSERT_EQ(bind(squatter, reinterpret_cast<sockaddr*>(&address), size), 0) << strerror(errno);
+    } else {
+        std::filesystem::remove(locks[0]);
+        std::filesystem::create_directories(locks[0]);
+        chmod(decoders.c_str(), 0700);
+    }
     std::filesystem::remove(tracePath);
     expectSameAsInProcess(request);
+    if (squatter >= 0)
+        close(squatter);
     // A folder so deep that no socket's name fits.
     std::string deep = folder.path;
     while (deep.size() < 120)
@@ -336,18 +480,16 @@ TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
 
 // What a client of another user gets, in a child that has become nobody:
 // -1 it could not connect, 0 connected but got no answer, 1 an answer.
-int connectAsNobody(const std::string& socketPath)
+int connectAsNobody(const std::string& socketName)
 {
     ChildProcess client;
     client.startCopy([&] {
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
             return 10;
         int link = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address;
-        memset(&address, 0, sizeof address);
-        address.sun_family = AF_UNIX;
-        strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-        if (connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        socklen_t size = 0;
+        sockaddr_un address = addressNamed(socketName, size);
+        if (connect(link, reinterpret_cast<sockaddr*>(&address), size) != 0)
             return errno == EACCES ? 20 : 21;
         DecoderLink::Query query;
         query.page = 1;
@@ -373,16 +515,22 @@ TEST_F(ResidentDecoderTest, AnotherUserCannotConnect)
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({1, 150, 101, 0, 0, 2}, book);
     expectSameAsInProcess(request);
-    std::vector<std::string> sockets = filesEndingIn(decoders, ".sock");
+    std::vector<std::string> sockets = socketNames();
     ASSERT_EQ(sockets.size(), 1u);
-    // The private folder keeps others out.
-    EXPECT_EQ(connectAsNobody(sockets[0]), -1);
-    // Opened up, the socket lets them connect, and the decoder, seeing
-    // another user at the other end, answers nothing.
-    chmod(decoders.c_str(), 0755);
-    chmod(sockets[0].c_str(), 0777);
-    EXPECT_EQ(connectAsNobody(sockets[0]), 0);
-    chmod(decoders.c_str(), 0700);
+    if (kAbstractNames) {
+        // Anyone may connect to an abstract name; the decoder, seeing
+        // another user at the other end, answers nothing.
+        EXPECT_EQ(connectAsNobody(sockets[0]), 0);
+    } else {
+        // The private folder keeps others out.
+        EXPECT_EQ(connectAsNobody(sockets[0]), -1);
+        // Opened up, the socket lets them connect, and the decoder, seeing
+        // another user at the other end, answers nothing.
+        chmod(decoders.c_str(), 0755);
+        chmod(sockets[0].c_str(), 0777);
+        EXPECT_EQ(connectAsNobody(sockets[0]), 0);
+        chmod(decoders.c_str(), 0700);
+    }
     // It still serves its own user.
     expectSameAsInProcess(request);
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident"}));
@@ -417,7 +565,7 @@ TEST_F(ResidentDecoderTest, ReplacedDocumentGetsADecoderOfItsOwn)
     EXPECT_EQ(lines.size(), 5u);
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
     EXPECT_EQ(decoderPids().size(), 1u);
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
+    EXPECT_EQ(socketCount(), 1u);
 }
 
 TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
