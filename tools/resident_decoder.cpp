@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "document/render_request.h"
+#include "tools/page_budget.h"
 
 namespace {
 
@@ -398,6 +399,8 @@ bool ResidentDecoder::answer(const DecoderLink::Query& query)
 
 ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
 {
+    if (std::find(failed_.begin(), failed_.end(), number) != failed_.end())
+        return nullptr;
     for (size_t i = 0; i < held_.size(); ++i) {
         HeldPage& held = held_[i];
         if (held.number != number)
@@ -408,6 +411,7 @@ ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
         }
         if (!held.decoded) {
             release(i);
+            forgetFailed(number);
             return nullptr;
         }
         held.lastUse = ++useClock_;
@@ -422,6 +426,7 @@ ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
     held.decoded = session_->decodePage(held.page);
     if (!held.decoded) {
         ddjvu_page_release(held.page);
+        forgetFailed(number);
         return nullptr;
     }
     held.lastUse = ++useClock_;
@@ -437,6 +442,8 @@ void ResidentDecoder::startAhead()
     for (const HeldPage& held : held_)
         if (held.number == next)
             return;
+    if (std::find(failed_.begin(), failed_.end(), next) != failed_.end())
+        return;
     std::vector<int> before = threadIds();
     HeldPage held;
     held.number = next;
@@ -451,8 +458,10 @@ void ResidentDecoder::startAhead()
         HeldPage& ahead = held_.back();
         ahead.done = true;
         ahead.decoded = session_->decodePage(ahead.page);
-        if (!ahead.decoded)
+        if (!ahead.decoded) {
             release(held_.size() - 1);
+            forgetFailed(next);
+        }
         keepWithinBudget();
     }
 }
@@ -468,12 +477,25 @@ void ResidentDecoder::settleAhead()
         held.decoded = !ddjvu_page_decoding_error(held.page);
         settled = true;
         if (!held.decoded) {
+            int number = held.number;
             release(i);
+            forgetFailed(number);
             --i;
         }
     }
     if (settled)
         keepWithinBudget();
+}
+
+// A page that failed (damaged, or too large for the heap) fails again: it
+// is neither decoded ahead nor here again, the renderer decodes it itself
+// and says why. What its decoding took goes back to the system first, so
+// the renderer has the room the decoder had.
+void ResidentDecoder::forgetFailed(int number)
+{
+    failed_.push_back(number);
+    ddjvu_cache_clear(session_->context);
+    malloc_trim(0);
 }
 
 void ResidentDecoder::release(size_t index)
@@ -482,8 +504,11 @@ void ResidentDecoder::release(size_t index)
     held_.erase(held_.begin() + static_cast<long>(index));
 }
 
-// Drops the least recently used pages, never the one shown last nor one
-// still decoding, until the heap is within the budget.
+// Drops the least recently used pages, never the one shown last, the one
+// ahead of it nor one still decoding, until the heap is within the budget.
+// When those two alone exceed it, both stay: each page of a document of
+// large pages is then decoded once, ahead, and the one before it goes at
+// the next page turn.
 void ResidentDecoder::keepWithinBudget()
 {
     for (;;) {
@@ -491,14 +516,10 @@ void ResidentDecoder::keepWithinBudget()
         bool over = held_.size() > kMaxHeldPages || (heap > heapBaseline_ + kDecodedPageBudget);
         if (!over || held_.size() <= 1)
             return;
-        size_t oldest = held_.size();
-        for (size_t i = 0; i < held_.size(); ++i) {
-            const HeldPage& held = held_[i];
-            if (!held.done || held.number == lastPage_)
-                continue;
-            if (oldest == held_.size() || held.lastUse < held_[oldest].lastUse)
-                oldest = i;
-        }
+        std::vector<PageBudget::Held> uses;
+        for (const HeldPage& held : held_)
+            uses.push_back({held.number, held.done, held.lastUse});
+        size_t oldest = PageBudget::pageToDrop(uses, lastPage_, lastPage_ + direction_);
         if (oldest == held_.size())
             return;
         release(oldest);

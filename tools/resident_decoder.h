@@ -65,6 +65,7 @@ private:
     bool opened_ = false;
     int pageCount_ = 0;
     std::vector<HeldPage> held_;
+    std::vector<int> failed_; // pages whose decoding failed
     std::vector<ReaderProcess> readers_;
     std::vector<unsigned char> records_;
     unsigned long useClock_ = 0;
@@ -88,6 +89,7 @@ private:
     void settleAhead();
     void startAhead();
     void release(size_t index);
+    void forgetFailed(int number);
     void keepWithinBudget();
     bool readersGone();
     bool documentReplaced() const;

@@ -164,11 +164,23 @@ int _isatty(int descriptor)
     return 0;
 }
 
+// The GP2X leaves programs about 23 MB, shared by the reader, its shell,
+// the renderer and the decoder. Past this, the heap does not grow: malloc
+// fails and new throws, so a page too large for the device fails in the
+// library like a damaged one, and no program is killed by the kernel when
+// memory runs out.
+constexpr ptrdiff_t kHeapCeiling = 16 << 20;
+
 void* _sbrk(ptrdiff_t increment)
 {
+    static char* start = nullptr;
     static char* current = nullptr;
     if (current == nullptr)
-        current = reinterpret_cast<char*>(GP2X_CALL(brk, 0));
+        start = current = reinterpret_cast<char*>(GP2X_CALL(brk, 0));
+    if (increment > kHeapCeiling - (current - start)) {
+        errno = ENOMEM;
+        return reinterpret_cast<void*>(-1);
+    }
     char* wanted = current + increment;
     // brk() answers with the break it has: the old one when it refuses.
     char* got = reinterpret_cast<char*>(GP2X_CALL(brk, reinterpret_cast<long>(wanted)));

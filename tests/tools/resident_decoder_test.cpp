@@ -35,8 +35,10 @@ namespace {
 
 const std::string kRenderer = std::string(TOOLS_DIR) + "/ddjvu";
 constexpr uid_t kNobody = 65534;
-// The device's decoders listen on abstract names, with no files at all.
-constexpr bool kAbstractNames = TOOLS_USE_ABSTRACT_NAMES;
+// The device's tools: their decoders listen on abstract names, with no
+// files at all, and their heap stops where the device's memory would.
+constexpr bool kDeviceTools = TOOLS_BUILT_FOR_THE_DEVICE;
+constexpr bool kAbstractNames = kDeviceTools;
 
 std::vector<std::string> filesEndingIn(const std::string& folder, const std::string& ending)
 {
@@ -396,6 +398,96 @@ TEST_F(ResidentDecoderTest, LateAnswerGivesTheSameBytesByFallback)
     expectSameAsInProcess(request, {stalling});
     expectSameAsInProcess(request, {stalling, "DJVU320_DECODER_WAIT_MS=300"});
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder did not answer in time"}));
+}
+
+// The processor seconds `pid` has used once it has been idle for a while:
+// `quiet` seconds first (the decoder waits that long before it decodes
+// ahead), then until its count stays put.
+double processorSecondsOnceIdle(pid_t pid, double quiet)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(quiet * 1000)));
+    double last = processorSeconds(pid);
+    for (int still = 0, polls = 0; still < 3 && polls < 600; ++polls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        double now = processorSeconds(pid);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// Pages so large that two exceed the decoder's budget: the page decoded
+// ahead is kept beside the one shown, so each is decoded once. Told by the
+// decoder's processor time: one decoding ahead costs `decode`, a window of a
+// page it holds next to nothing.
+TEST_F(ResidentDecoderTest, PageDecodedAheadIsKeptWhenTwoPagesExceedTheBudget)
+{
+    std::string book = detailedColourDocument(folder.path, "large.djvu", {{800, 800}, {800, 800}, {800, 800}});
+    const std::vector<std::string> slowAhead = {"DJVU320_DECODER_AHEAD_MS=1500"};
+    const double quiet = 1.8;
+    expectSameAsInProcess(rendererArguments({1, 320, 240, 0, 0, 1}, book), slowAhead);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    double shown = processorSeconds(pids[0]);
+    double aheadDone = processorSecondsOnceIdle(pids[0], quiet);
+    double decode = aheadDone - shown;
+    ASSERT_GT(decode, 0.05) << "page 2 was not decoded ahead";
+
+    // Page 2 comes from the decoding ahead; page 3 is decoded ahead once,
+    // however often page 2 is shown.
+    expectSameAsInProcess(rendererArguments({2, 320, 240, 100, 200, 1}, book), slowAhead);
+    EXPECT_LT(processorSeconds(pids[0]) - aheadDone, decode / 3);
+    double thirdAhead = processorSecondsOnceIdle(pids[0], quiet);
+    EXPECT_GT(thirdAhead - aheadDone, decode / 2) << "page 3 was not decoded ahead";
+    for (int y : {0, 240, 480}) {
+        expectSameAsInProcess(rendererArguments({2, 320, 240, 400, y, 1}, book), slowAhead);
+        processorSecondsOnceIdle(pids[0], quiet);
+    }
+    double scrolled = processorSeconds(pids[0]);
+    EXPECT_LT(scrolled - thirdAhead, decode / 2);
+    expectSameAsInProcess(rendererArguments({3, 320, 240, 0, 0, 1}, book), slowAhead);
+    EXPECT_LT(processorSeconds(pids[0]) - scrolled, decode / 3);
+    EXPECT_EQ(decoderPids(), pids);
+    std::vector<std::string> lines = trace();
+    EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
+}
+
+// A page too large for the device's heap fails as a damaged page does: white,
+// one complaint, status 2, in the renderer as through the decoder. The
+// decoder neither decodes it ahead again nor tries it again for a request:
+// the renderer does.
+TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
+{
+    if (!kDeviceTools)
+        GTEST_SKIP() << "only the device's heap stops growing";
+    std::string book = detailedColourDocument(folder.path, "huge.djvu", {{320, 240}, {1800, 1800}});
+    std::vector<std::string> small = rendererArguments({1, 320, 240, 0, 0, 1}, book);
+    std::vector<std::string> huge = rendererArguments({2, 320, 240, 700, 900, 1}, book);
+    ProcessResult alone = inProcess(huge);
+    EXPECT_EQ(alone.exitStatus, 2);
+    EXPECT_EQ(alone.errors.rfind("ddjvu: page 2 of '" + book + "' cannot be decoded (", 0), 0u) << alone.errors;
+    std::string whiteRow = std::string(2 * 320, '\xff') + std::string(320, '\0');
+    std::string white;
+    for (int row = 0; row < 240; ++row)
+        white += whiteRow;
+    EXPECT_TRUE(alone.output == white);
+
+    const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
+    expectSameAsInProcess(small, quickAhead);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    double shown = processorSeconds(pids[0]);
+    double failedAhead = processorSecondsOnceIdle(pids[0], 0.5);
+    double decode = failedAhead - shown;
+    ASSERT_GT(decode, 0.05) << "page 2 was not tried ahead";
+    expectSameAsInProcess(small, quickAhead);
+    double again = processorSecondsOnceIdle(pids[0], 0.5);
+    EXPECT_LT(again - failedAhead, decode / 3);
+    expectSameAsInProcess(huge, quickAhead);
+    EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - again, decode / 3);
+    EXPECT_EQ(decoderPids(), pids);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident",
+                                                 "in-process: the decoder leaves this request to the renderer"}));
 }
 
 // The device names its sockets without a folder, so there no folder is
