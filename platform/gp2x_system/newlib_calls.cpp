@@ -164,12 +164,9 @@ int _isatty(int descriptor)
     return 0;
 }
 
-// The GP2X leaves programs about 23 MB, shared by the reader, its shell,
-// the renderer and the decoder. Past this, the heap does not grow: malloc
-// fails and new throws, so a page too large for the device fails in the
-// library like a damaged one, and no program is killed by the kernel when
-// memory runs out.
-constexpr ptrdiff_t kHeapCeiling = 16 << 20;
+// The heap grows no further than heap_ceiling.cpp says, in the programs
+// that link it; without it, as far as the kernel lets it.
+extern const ptrdiff_t gp2x_heap_ceiling __attribute__((weak));
 
 void* _sbrk(ptrdiff_t increment)
 {
@@ -177,7 +174,7 @@ void* _sbrk(ptrdiff_t increment)
     static char* current = nullptr;
     if (current == nullptr)
         start = current = reinterpret_cast<char*>(GP2X_CALL(brk, 0));
-    if (increment > kHeapCeiling - (current - start)) {
+    if (&gp2x_heap_ceiling != nullptr && increment > gp2x_heap_ceiling - (current - start)) {
         errno = ENOMEM;
         return reinterpret_cast<void*>(-1);
     }
