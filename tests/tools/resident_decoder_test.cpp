@@ -330,7 +330,7 @@ TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
         if (end == ReaderEnd::Killed)
             reader.signal(SIGKILL);
         EXPECT_TRUE(waitUntilGone(pids[0], 2));
-        EXPECT_EQ(socketCount(), 0u);
+        EXPECT_TRUE(waitUntil([&] { return socketCount() == 0; }, 2));
         EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
         EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
         reader.signal(SIGKILL);
@@ -347,7 +347,7 @@ TEST_F(ResidentDecoderTest, IdleDecoderEndsAndTheNextRequestStartsAnother)
     std::vector<int> first = decoderPids();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(waitUntilGone(first[0], 4));
-    EXPECT_EQ(socketCount(), 0u);
+    EXPECT_TRUE(waitUntil([&] { return socketCount() == 0; }, 2));
     expectSameAsInProcess(request, {"DJVU320_DECODER_IDLE=1"});
     std::vector<int> second = decoderPids();
     ASSERT_EQ(second.size(), 1u);
@@ -381,7 +381,7 @@ TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
     EXPECT_TRUE(during.output == expected);
     ASSERT_TRUE(waitUntilGone(pids[0], 2));
     EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), kAbstractNames ? 0u : 1u);
-    EXPECT_EQ(listeningSockets("@" + decoders + "/").size(), 0u);
+    EXPECT_TRUE(waitUntil([&] { return listeningSockets("@" + decoders + "/").empty(); }, 5));
 
     ProcessResult after = resident(request);
     EXPECT_EQ(after.exitStatus, 0);
@@ -545,6 +545,8 @@ TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
     }
     int squatter = -1;
     if (kAbstractNames) {
+        // The emulator's other threads may hold the socket a moment longer.
+        ASSERT_TRUE(waitUntil([&] { return socketCount() == 0; }, 5));
         squatter = socket(AF_UNIX, SOCK_STREAM, 0);
         socklen_t size = 0;
         sockaddr_un address = addressNamed(names[0], size);
