@@ -409,13 +409,19 @@ ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
             held.done = true;
             held.decoded = session_->decodePage(held.page);
         }
-        if (!held.decoded) {
-            release(i);
-            forgetFailed(number);
-            return nullptr;
+        if (held.decoded) {
+            held.lastUse = ++useClock_;
+            return &held;
         }
-        held.lastUse = ++useClock_;
-        return &held;
+        // Decoded ahead beside other pages, it may only have lacked room.
+        release(i);
+        break;
+    }
+    // One that did not fit beside the pages kept is decoded alone.
+    if (std::find(aheadFailed_.begin(), aheadFailed_.end(), number) != aheadFailed_.end() && !held_.empty()) {
+        while (!held_.empty())
+            release(held_.size() - 1);
+        giveMemoryBack();
     }
     HeldPage held;
     held.number = number;
@@ -424,9 +430,21 @@ ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
         return nullptr;
     held.done = true;
     held.decoded = session_->decodePage(held.page);
+    if (!held.decoded && !held_.empty()) {
+        // Once more alone, with what the pages kept took given back.
+        ddjvu_page_release(held.page);
+        while (!held_.empty())
+            release(held_.size() - 1);
+        giveMemoryBack();
+        held.page = ddjvu_page_create_by_pageno(session_->document, number - 1);
+        if (held.page == nullptr)
+            return nullptr;
+        held.decoded = session_->decodePage(held.page);
+    }
     if (!held.decoded) {
         ddjvu_page_release(held.page);
-        forgetFailed(number);
+        failed_.push_back(number);
+        giveMemoryBack();
         return nullptr;
     }
     held.lastUse = ++useClock_;
@@ -442,7 +460,8 @@ void ResidentDecoder::startAhead()
     for (const HeldPage& held : held_)
         if (held.number == next)
             return;
-    if (std::find(failed_.begin(), failed_.end(), next) != failed_.end())
+    if (std::find(failed_.begin(), failed_.end(), next) != failed_.end() ||
+        std::find(aheadFailed_.begin(), aheadFailed_.end(), next) != aheadFailed_.end())
         return;
     std::vector<int> before = threadIds();
     HeldPage held;
@@ -460,7 +479,8 @@ void ResidentDecoder::startAhead()
         ahead.decoded = session_->decodePage(ahead.page);
         if (!ahead.decoded) {
             release(held_.size() - 1);
-            forgetFailed(next);
+            aheadFailed_.push_back(next);
+            giveMemoryBack();
         }
         keepWithinBudget();
     }
@@ -477,9 +497,9 @@ void ResidentDecoder::settleAhead()
         held.decoded = !ddjvu_page_decoding_error(held.page);
         settled = true;
         if (!held.decoded) {
-            int number = held.number;
+            aheadFailed_.push_back(held.number);
             release(i);
-            forgetFailed(number);
+            giveMemoryBack();
             --i;
         }
     }
@@ -487,13 +507,11 @@ void ResidentDecoder::settleAhead()
         keepWithinBudget();
 }
 
-// A page that failed (damaged, or too large for the heap) fails again: it
-// is neither decoded ahead nor here again, the renderer decodes it itself
-// and says why. What its decoding took goes back to the system first, so
-// the renderer has the room the decoder had.
-void ResidentDecoder::forgetFailed(int number)
+// After a failed decoding (a damaged page, or one the heap cannot hold):
+// what it took goes back to the system, so that the renderer, which then
+// decodes the page itself and says why, has the room the decoder had.
+void ResidentDecoder::giveMemoryBack()
 {
-    failed_.push_back(number);
     ddjvu_cache_clear(session_->context);
     malloc_trim(0);
 }

@@ -65,7 +65,10 @@ private:
     bool opened_ = false;
     int pageCount_ = 0;
     std::vector<HeldPage> held_;
-    std::vector<int> failed_; // pages whose decoding failed
+    // Pages that failed alone: the renderer decodes them. Pages that failed
+    // ahead, perhaps only for room beside others: decoded on request alone.
+    std::vector<int> failed_;
+    std::vector<int> aheadFailed_;
     std::vector<ReaderProcess> readers_;
     std::vector<unsigned char> records_;
     unsigned long useClock_ = 0;
@@ -89,7 +92,7 @@ private:
     void settleAhead();
     void startAhead();
     void release(size_t index);
-    void forgetFailed(int number);
+    void giveMemoryBack();
     void keepWithinBudget();
     bool readersGone();
     bool documentReplaced() const;

@@ -454,8 +454,8 @@ TEST_F(ResidentDecoderTest, PageDecodedAheadIsKeptWhenTwoPagesExceedTheBudget)
 
 // A page too large for the device's heap fails as a damaged page does: white,
 // one complaint, status 2, in the renderer as through the decoder. The
-// decoder neither decodes it ahead again nor tries it again for a request:
-// the renderer does.
+// decoder tries it ahead once and, for the first request, once alone; then
+// never again: the renderer decodes it.
 TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
 {
     if (!kDeviceTools)
@@ -484,10 +484,30 @@ TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
     double again = processorSecondsOnceIdle(pids[0], 0.5);
     EXPECT_LT(again - failedAhead, decode / 3);
     expectSameAsInProcess(huge, quickAhead);
-    EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - again, decode / 3);
+    double triedAlone = processorSecondsOnceIdle(pids[0], 0.5);
+    EXPECT_GT(triedAlone - again, decode / 2) << "page 2 was not tried alone";
+    expectSameAsInProcess(huge, quickAhead);
+    EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - triedAlone, decode / 3);
     EXPECT_EQ(decoderPids(), pids);
-    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident",
-                                                 "in-process: the decoder leaves this request to the renderer"}));
+    const std::string leftToTheRenderer = "in-process: the decoder leaves this request to the renderer";
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", leftToTheRenderer, leftToTheRenderer}));
+}
+
+// A page that fits the heap only alone (on the device: the page shown
+// leaves too little room to decode it ahead) is decoded alone when asked
+// for, and then served like any other.
+TEST_F(ResidentDecoderTest, PageThatFitsOnlyAloneIsDecodedAloneAndServed)
+{
+    std::string book = detailedColourDocument(folder.path, "two.djvu", {{1000, 1000}, {1300, 1300}});
+    const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
+    expectSameAsInProcess(rendererArguments({1, 320, 240, 0, 0, 1}, book), quickAhead);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    processorSecondsOnceIdle(pids[0], 0.5);
+    for (int x : {0, 320, 640})
+        expectSameAsInProcess(rendererArguments({2, 320, 240, x, 500, 1}, book), quickAhead);
+    EXPECT_EQ(decoderPids(), pids);
+    EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
 }
 
 // The device names its sockets without a folder, so there no folder is
