@@ -55,12 +55,8 @@ void noteStart(const std::string& folder, bool failed)
 
 // Without waiting: a decoder whose queue is full (it has stopped taking
 // connections) refuses at once with EAGAIN instead of holding the renderer.
-int connectTo(const std::string& path, int& error)
+int connectTo(const sockaddr_un& address, socklen_t size, int& error)
 {
-    sockaddr_un address;
-    memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
     if (descriptor < 0) {
         error = errno;
@@ -70,7 +66,7 @@ int connectTo(const std::string& path, int& error)
     int flags = fcntl(descriptor, F_GETFL);
     if (flags >= 0)
         fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
-    if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), size) == 0)
         return descriptor;
     error = errno;
     close(descriptor);
@@ -125,11 +121,13 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         why = "no such document";
         return false;
     }
-    if (!preparePrivateFolder(settings.folder, why))
+    // An abstract name needs no folder.
+    if (!DecoderLink::kAbstractNames && !preparePrivateFolder(settings.folder, why))
         return false;
     std::string key = documentKey(document, request.path);
-    std::string socketPath = DecoderLink::socketPath(settings.folder, key);
-    if (socketPath.size() >= sizeof(sockaddr_un::sun_path)) {
+    sockaddr_un address;
+    socklen_t addressSize = 0;
+    if (!DecoderLink::socketAddress(settings.folder, key, DecoderLink::kAbstractNames, address, addressSize)) {
         why = "the socket's path is too long";
         return false;
     }
@@ -141,7 +139,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         return false;
     }
     int error = 0;
-    int link = connectTo(socketPath, error);
+    int link = connectTo(address, addressSize, error);
     for (int attempt = 0; link < 0 && attempt < kStartAttempts; ++attempt) {
         if (error == EAGAIN) {
             endDecoderHoldingLock(DecoderLink::lockPath(settings.folder, key));
@@ -171,7 +169,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
         }
         if (started == ResidentDecoder::Started::kListening)
             noteStart(settings.folder, false);
-        link = connectTo(socketPath, error);
+        link = connectTo(address, addressSize, error);
     }
     if (link < 0) {
         why = "no decoder started";

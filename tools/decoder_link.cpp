@@ -1,6 +1,7 @@
 #include "tools/decoder_link.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,22 @@ std::string DecoderLink::socketPath(const std::string& folder, const std::string
 std::string DecoderLink::lockPath(const std::string& folder, const std::string& key)
 {
     return folder + "/" + key + ".lock";
+}
+
+bool DecoderLink::socketAddress(const std::string& folder, const std::string& key, bool abstract, sockaddr_un& address,
+                                socklen_t& size)
+{
+    std::string name = socketPath(folder, key);
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    // Both need a zero byte: the file's name after it, the abstract one before.
+    if (name.size() + 1 > sizeof address.sun_path)
+        return false;
+    memcpy(address.sun_path + (abstract ? 1 : 0), name.data(), name.size());
+    // An abstract name is every byte given. All of them: then qemu's
+    // emulation adds no byte of its own to the name either.
+    size = sizeof address;
+    return true;
 }
 
 long long DecoderLink::now()

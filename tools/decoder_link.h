@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 // The renderer and its resident decoder talk over a Unix stream socket, one
 // connection per request: the renderer sends a Query, the decoder answers
@@ -38,9 +40,26 @@ struct DecoderLink {
         uint64_t byteCount = 0;
     };
 
+    // On the device a decoder's socket has a name in the abstract namespace
+    // (Linux 2.4 has it): the firmware promises no writable /tmp, and the
+    // name goes with the socket when the decoder ends, so binding it is the
+    // lock. The desktop keeps a socket file and a lock file in its private
+    // folder.
+#if defined(DJVU320_ABSTRACT_DECODER_NAMES)
+    static constexpr bool kAbstractNames = true;
+#else
+    static constexpr bool kAbstractNames = false;
+#endif
+
     // The socket's and the lock's paths of the decoder for `key` in `folder`.
     static std::string socketPath(const std::string& folder, const std::string& key);
     static std::string lockPath(const std::string& folder, const std::string& key);
+    // The address a decoder for `key` listens on: socketPath as a file, or
+    // with `abstract` the same text as an abstract name (a zero byte first,
+    // zeros after), so decoders named from different folders never meet.
+    // False when it does not fit.
+    static bool socketAddress(const std::string& folder, const std::string& key, bool abstract, sockaddr_un& address,
+                              socklen_t& size);
 
     // Milliseconds of a clock that only goes forward.
     static long long now();

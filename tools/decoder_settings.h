@@ -10,7 +10,9 @@
 //   DJVU320_DECODER=off        always decode in the renderer itself
 //   DJVU320_DECODER_DIR=path   the private folder of the decoders' sockets
 //                              (default: $XDG_RUNTIME_DIR/djvu320 when that
-//                              folder is sound, else /tmp/djvu320-<uid>)
+//                              folder is sound, else /tmp/djvu320-<uid>); on
+//                              the device only the start of their abstract
+//                              names (DecoderLink::kAbstractNames)
 //   DJVU320_DECODER_IDLE=s     a decoder ends after s seconds without a request
 //   DJVU320_DECODER_AHEAD_MS=n idle n ms after an answer, the decoder decodes
 //                              the next page ahead (0: never)

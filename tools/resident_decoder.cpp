@@ -19,6 +19,7 @@
 
 #include "document/render_request.h"
 #include "tools/render_options.h"
+#include "tools/page_budget.h"
 
 namespace {
 
@@ -184,8 +185,13 @@ void ResidentDecoder::runDetached(int readyDescriptor)
     if (locked != Started::kListening)
         _exit(0);
     if (!listen()) {
+        // An abstract name already bound is another decoder's lock.
+        bool taken = DecoderLink::kAbstractNames && errno == EADDRINUSE;
+        if (taken && write(readyDescriptor, &kReadyGaveWay, 1) != 1) {
+        }
         // Holding the lock, its file is this decoder's to remove.
-        unlink(lockPath_.c_str());
+        if (!DecoderLink::kAbstractNames)
+            unlink(lockPath_.c_str());
         _exit(0);
     }
     if (write(readyDescriptor, &kReadyListening, 1) != 1) {
@@ -196,9 +202,12 @@ void ResidentDecoder::runDetached(int readyDescriptor)
 }
 
 // One decoder per document: the lock says which. Holding it, any socket
-// file left by a decoder that died is stale and may go.
+// file left by a decoder that died is stale and may go. An abstract name is
+// its own lock: only one socket can be bound to it.
 ResidentDecoder::Started ResidentDecoder::takeLock()
 {
+    if (DecoderLink::kAbstractNames)
+        return Started::kListening;
     for (int attempt = 0; attempt < 3; ++attempt) {
         lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
         if (lock_ < 0)
@@ -231,21 +240,21 @@ ResidentDecoder::Started ResidentDecoder::takeLock()
 
 bool ResidentDecoder::listen()
 {
-    sockaddr_un address;
-    memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (socketPath_.size() >= sizeof address.sun_path)
+    bool abstract = DecoderLink::kAbstractNames;
+    if (!DecoderLink::socketAddress(setup_.settings.folder, setup_.key, abstract, address_, addressSize_))
         return false;
-    memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
     listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
     if (listener_ < 0)
         return false;
     DecoderLink::keepFromChildren(listener_);
-    unlink(socketPath_.c_str());
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0)
+    if (!abstract)
+        unlink(socketPath_.c_str());
+    // A name another decoder holds fails here: that one serves the document.
+    if (bind(listener_, reinterpret_cast<const sockaddr*>(&address_), addressSize_) != 0 ||
+        ::listen(listener_, 16) != 0)
         return false;
     struct stat bound;
-    if (lstat(socketPath_.c_str(), &bound) == 0)
+    if (!abstract && lstat(socketPath_.c_str(), &bound) == 0)
         socketInode_ = bound.st_ino;
     return true;
 }
@@ -314,6 +323,9 @@ void ResidentDecoder::loop()
 
 void ResidentDecoder::finish()
 {
+    // An abstract name goes with the process.
+    if (DecoderLink::kAbstractNames)
+        _exit(0);
     struct stat named;
     if (lstat(socketPath_.c_str(), &named) == 0 && named.st_ino == socketInode_)
         unlink(socketPath_.c_str());
@@ -407,6 +419,8 @@ bool ResidentDecoder::answer(const DecoderLink::Query& query)
 
 ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
 {
+    if (std::find(failed_.begin(), failed_.end(), number) != failed_.end())
+        return nullptr;
     for (size_t i = 0; i < held_.size(); ++i) {
         HeldPage& held = held_[i];
         if (held.number != number)
@@ -415,12 +429,19 @@ ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
             held.done = true;
             held.decoded = session_->decodePage(held.page);
         }
-        if (!held.decoded) {
-            release(i);
-            return nullptr;
+        if (held.decoded) {
+            held.lastUse = ++useClock_;
+            return &held;
         }
-        held.lastUse = ++useClock_;
-        return &held;
+        // Decoded ahead beside other pages, it may only have lacked room.
+        release(i);
+        break;
+    }
+    // One that did not fit beside the pages kept is decoded alone.
+    if (std::find(aheadFailed_.begin(), aheadFailed_.end(), number) != aheadFailed_.end() && !held_.empty()) {
+        while (!held_.empty())
+            release(held_.size() - 1);
+        giveMemoryBack();
     }
     HeldPage held;
     held.number = number;
@@ -429,8 +450,21 @@ ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
         return nullptr;
     held.done = true;
     held.decoded = session_->decodePage(held.page);
+    if (!held.decoded && !held_.empty()) {
+        // Once more alone, with what the pages kept took given back.
+        ddjvu_page_release(held.page);
+        while (!held_.empty())
+            release(held_.size() - 1);
+        giveMemoryBack();
+        held.page = ddjvu_page_create_by_pageno(session_->document, number - 1);
+        if (held.page == nullptr)
+            return nullptr;
+        held.decoded = session_->decodePage(held.page);
+    }
     if (!held.decoded) {
         ddjvu_page_release(held.page);
+        failed_.push_back(number);
+        giveMemoryBack();
         return nullptr;
     }
     held.lastUse = ++useClock_;
@@ -446,6 +480,9 @@ void ResidentDecoder::startAhead()
     for (const HeldPage& held : held_)
         if (held.number == next)
             return;
+    if (std::find(failed_.begin(), failed_.end(), next) != failed_.end() ||
+        std::find(aheadFailed_.begin(), aheadFailed_.end(), next) != aheadFailed_.end())
+        return;
     std::vector<int> before = threadIds();
     HeldPage held;
     held.number = next;
@@ -460,8 +497,11 @@ void ResidentDecoder::startAhead()
         HeldPage& ahead = held_.back();
         ahead.done = true;
         ahead.decoded = session_->decodePage(ahead.page);
-        if (!ahead.decoded)
+        if (!ahead.decoded) {
             release(held_.size() - 1);
+            aheadFailed_.push_back(next);
+            giveMemoryBack();
+        }
         keepWithinBudget();
     }
 }
@@ -477,12 +517,23 @@ void ResidentDecoder::settleAhead()
         held.decoded = !ddjvu_page_decoding_error(held.page);
         settled = true;
         if (!held.decoded) {
+            aheadFailed_.push_back(held.number);
             release(i);
+            giveMemoryBack();
             --i;
         }
     }
     if (settled)
         keepWithinBudget();
+}
+
+// After a failed decoding (a damaged page, or one the heap cannot hold):
+// what it took goes back to the system, so that the renderer, which then
+// decodes the page itself and says why, has the room the decoder had.
+void ResidentDecoder::giveMemoryBack()
+{
+    ddjvu_cache_clear(session_->context);
+    malloc_trim(0);
 }
 
 void ResidentDecoder::release(size_t index)
@@ -491,8 +542,11 @@ void ResidentDecoder::release(size_t index)
     held_.erase(held_.begin() + static_cast<long>(index));
 }
 
-// Drops the least recently used pages, never the one shown last nor one
-// still decoding, until the heap is within the budget.
+// Drops the least recently used pages, never the one shown last, the one
+// ahead of it nor one still decoding, until the heap is within the budget.
+// When those two alone exceed it, both stay: each page of a document of
+// large pages is then decoded once, ahead, and the one before it goes at
+// the next page turn.
 void ResidentDecoder::keepWithinBudget()
 {
     for (;;) {
@@ -500,14 +554,10 @@ void ResidentDecoder::keepWithinBudget()
         bool over = held_.size() > kMaxHeldPages || (heap > heapBaseline_ + kDecodedPageBudget);
         if (!over || held_.size() <= 1)
             return;
-        size_t oldest = held_.size();
-        for (size_t i = 0; i < held_.size(); ++i) {
-            const HeldPage& held = held_[i];
-            if (!held.done || held.number == lastPage_)
-                continue;
-            if (oldest == held_.size() || held.lastUse < held_[oldest].lastUse)
-                oldest = i;
-        }
+        std::vector<PageBudget::Held> uses;
+        for (const HeldPage& held : held_)
+            uses.push_back({held.number, held.done, held.lastUse});
+        size_t oldest = PageBudget::pageToDrop(uses, lastPage_, lastPage_ + direction_);
         if (oldest == held_.size())
             return;
         release(oldest);

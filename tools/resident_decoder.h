@@ -61,6 +61,8 @@ private:
     Setup setup_;
     std::string socketPath_;
     std::string lockPath_;
+    sockaddr_un address_;
+    socklen_t addressSize_ = 0;
     int listener_ = -1;
     int lock_ = -1;
     ino_t socketInode_ = 0;
@@ -69,6 +71,10 @@ private:
     bool opened_ = false;
     int pageCount_ = 0;
     std::vector<HeldPage> held_;
+    // Pages that failed alone: the renderer decodes them. Pages that failed
+    // ahead, perhaps only for room beside others: decoded on request alone.
+    std::vector<int> failed_;
+    std::vector<int> aheadFailed_;
     std::vector<ReaderProcess> readers_;
     std::vector<unsigned char> records_;
     unsigned long useClock_ = 0;
@@ -93,6 +99,7 @@ private:
     void settleAhead();
     void startAhead();
     void release(size_t index);
+    void giveMemoryBack();
     void keepWithinBudget();
     bool readersGone();
     bool documentReplaced() const;

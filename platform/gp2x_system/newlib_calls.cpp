@@ -166,11 +166,20 @@ int _isatty(int descriptor)
     return 0;
 }
 
+// The heap grows no further than heap_ceiling.cpp says, in the programs
+// that link it; without it, as far as the kernel lets it.
+extern const ptrdiff_t gp2x_heap_ceiling __attribute__((weak));
+
 void* _sbrk(ptrdiff_t increment)
 {
+    static char* start = nullptr;
     static char* current = nullptr;
     if (current == nullptr)
-        current = reinterpret_cast<char*>(GP2X_CALL(brk, 0));
+        start = current = reinterpret_cast<char*>(GP2X_CALL(brk, 0));
+    if (&gp2x_heap_ceiling != nullptr && increment > gp2x_heap_ceiling - (current - start)) {
+        errno = ENOMEM;
+        return reinterpret_cast<void*>(-1);
+    }
     char* wanted = current + increment;
     // brk() answers with the break it has: the old one when it refuses.
     char* got = reinterpret_cast<char*>(GP2X_CALL(brk, reinterpret_cast<long>(wanted)));

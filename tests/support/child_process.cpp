@@ -1,11 +1,13 @@
 #include "tests/support/child_process.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <map>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -238,6 +240,56 @@ std::vector<pid_t> childrenOf(pid_t parent)
     }
     closedir(proc);
     return children;
+}
+
+std::vector<ListeningSocket> listeningSockets(const std::string& prefix)
+{
+    // Num RefCount Protocol Flags Type St Inode Path; a listener's flags
+    // hold __SO_ACCEPTCON.
+    constexpr unsigned long kAcceptsConnections = 0x10000;
+    std::vector<ListeningSocket> sockets;
+    std::map<std::string, size_t> byInode;
+    const std::vector<std::string> lines = splitLines(readProcessFile("/proc/net/unix"));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::istringstream fields(lines[i]);
+        std::string number, references, protocol, flags, type, state, inode, name;
+        if (!(fields >> number >> references >> protocol >> flags >> type >> state >> inode >> name))
+            continue;
+        if ((strtoul(flags.c_str(), nullptr, 16) & kAcceptsConnections) == 0 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        byInode["socket:[" + inode + "]"] = sockets.size();
+        sockets.push_back({name, {}});
+    }
+    if (sockets.empty())
+        return sockets;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return sockets;
+    while (dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        long pid = strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0')
+            continue;
+        const std::string folder = std::string("/proc/") + entry->d_name + "/fd";
+        DIR* descriptors = opendir(folder.c_str());
+        if (descriptors == nullptr)
+            continue;
+        while (dirent* descriptor = readdir(descriptors)) {
+            char target[64];
+            ssize_t length = readlink((folder + "/" + descriptor->d_name).c_str(), target, sizeof target - 1);
+            if (length <= 0)
+                continue;
+            auto found = byInode.find(std::string(target, static_cast<size_t>(length)));
+            if (found == byInode.end())
+                continue;
+            std::vector<pid_t>& holders = sockets[found->second].holders;
+            if (std::find(holders.begin(), holders.end(), pid) == holders.end())
+                holders.push_back(static_cast<pid_t>(pid));
+        }
+        closedir(descriptors);
+    }
+    closedir(proc);
+    return sockets;
 }
 
 bool processGone(pid_t pid)

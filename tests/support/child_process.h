@@ -87,3 +87,13 @@ int openDescriptorCount(pid_t pid);
 // Processor seconds (user and system) `pid` has used so far; -1 when it
 // cannot be seen.
 double processorSeconds(pid_t pid);
+
+// A listening Unix-domain socket as /proc/net/unix names it (a file's path,
+// or "@" and an abstract name with each zero byte an "@"), and the
+// processes that hold it open.
+struct ListeningSocket {
+    std::string name;
+    std::vector<pid_t> holders;
+};
+// Every listening socket of the system whose name starts with `prefix`.
+std::vector<ListeningSocket> listeningSockets(const std::string& prefix);

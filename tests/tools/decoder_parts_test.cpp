@@ -1,10 +1,12 @@
 // The resident decoder's pure parts: the reader's process facts, the
-// socket folder's check and the name a document's decoder goes by.
+// socket folder's check, the name a document's decoder goes by and
+// which decoded page it gives up first.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "tools/decoder_settings.h"
+#include "tools/page_budget.h"
 #include "tools/reader_process.h"
 
 TEST(ProcessStat, ReadsStateParentAndStartTimeWhateverTheCommandHolds)
@@ -99,4 +101,28 @@ TEST(DecoderFolder, EveryPartOfADocumentsIdentityChangesItsName)
     // Two files alike in all the C library tells of them still differ by name.
     EXPECT_NE(documentKey(base, "books/b.djvu"), name);
 
+}
+
+TEST(PageBudget, DropsTheLeastRecentlyUsedPageButNeverTheShownTheAheadOrOneDecoding)
+{
+    using Held = PageBudget::Held;
+    struct Case {
+        const char* what;
+        std::vector<Held> held;
+        int shown, ahead;
+        size_t dropped; // an index, or held.size() for none
+    };
+    const Case cases[] = {
+        {"the oldest of the others", {{3, true, 5}, {1, true, 2}, {2, true, 3}, {4, true, 9}}, 3, 4, 1},
+        {"the page ahead stays though older", {{5, true, 1}, {4, true, 7}, {9, true, 4}}, 4, 5, 2},
+        {"backwards: the page before the shown one is ahead", {{3, true, 1}, {4, true, 2}, {6, true, 3}}, 4, 3, 2},
+        {"only the shown and the ahead page: none goes", {{7, true, 2}, {8, true, 1}}, 7, 8, 2},
+        {"a page still decoding stays", {{1, false, 1}, {2, true, 5}, {6, true, 3}}, 2, 3, 2},
+        {"nothing but pages that must stay", {{1, false, 1}, {2, true, 2}}, 2, 3, 2},
+        {"nothing held", {}, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PageBudget::pageToDrop(c.held, c.shown, c.ahead), c.dropped);
+    }
 }

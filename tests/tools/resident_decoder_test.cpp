@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -35,6 +38,10 @@ namespace {
 
 const std::string kRenderer = std::string(TOOLS_DIR) + "/ddjvu";
 constexpr uid_t kNobody = 65534;
+// The device's tools: their decoders listen on abstract names, with no
+// files at all, and their heap stops where the device's memory would.
+constexpr bool kDeviceTools = TOOLS_BUILT_FOR_THE_DEVICE;
+constexpr bool kAbstractNames = kDeviceTools;
 
 std::vector<std::string> filesEndingIn(const std::string& folder, const std::string& ending)
 {
@@ -49,6 +56,21 @@ std::vector<std::string> filesEndingIn(const std::string& folder, const std::str
     return found;
 }
 
+// The address of a socket named as /proc/net/unix names it: a path, or "@"
+// for the zero byte of an abstract name and for every zero byte after it.
+sockaddr_un addressNamed(const std::string& name, socklen_t& size)
+{
+    sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    bool abstract = !name.empty() && name[0] == '@';
+    size_t length = std::min(name.size(), sizeof address.sun_path - (abstract ? 0 : 1));
+    for (size_t i = 0; i < length; ++i)
+        address.sun_path[i] = abstract && name[i] == '@' ? '\0' : name[i];
+    size = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length) : sizeof address;
+    return address;
+}
+
 class ResidentDecoderTest : public ::testing::Test {
 protected:
     ScratchDir folder;
@@ -57,8 +79,9 @@ protected:
 
     void TearDown() override
     {
-        // Decoders end with the test process anyway; these end now.
-        for (int pid : decoderPids())
+        // Decoders end with the test process anyway; these end now, those
+        // named from other folders of the scratch folder too.
+        for (int pid : decoderPids(folder.path))
             kill(pid, SIGKILL);
     }
 
@@ -86,16 +109,40 @@ protected:
 
     std::vector<std::string> trace() { return fileExists(tracePath) ? splitLines(readFile(tracePath)) : std::vector<std::string>{}; }
 
-    std::vector<int> decoderPids()
+    // The decoders of sockets in `place` (by default the test's folder of
+    // decoders): from their locks, or from the listeners of abstract names
+    // that start with the place.
+    std::vector<int> decoderPids(const std::string& place = "")
     {
         std::vector<int> pids;
-        for (const std::string& lock : filesEndingIn(decoders, ".lock")) {
+        const std::string where = place.empty() ? decoders : place;
+        if (kAbstractNames) {
+            for (const ListeningSocket& socket : listeningSockets("@" + where + "/"))
+                for (pid_t pid : socket.holders)
+                    if (!processGone(pid) && std::find(pids.begin(), pids.end(), pid) == pids.end())
+                        pids.push_back(pid);
+            return pids;
+        }
+        for (const std::string& lock : filesEndingIn(where, ".lock")) {
             int pid = atoi(readFile(lock).c_str());
             if (pid > 0 && !processGone(pid))
                 pids.push_back(pid);
         }
         return pids;
     }
+
+    // The socket files in the folder of decoders, or the abstract names
+    // bound from it, as /proc/net/unix spells them.
+    std::vector<std::string> socketNames()
+    {
+        if (!kAbstractNames)
+            return filesEndingIn(decoders, ".sock");
+        std::vector<std::string> names;
+        for (const ListeningSocket& socket : listeningSockets("@" + decoders + "/"))
+            names.push_back(socket.name);
+        return names;
+    }
+    size_t socketCount() { return socketNames().size(); }
 
     void expectSameAsInProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
     {
@@ -156,7 +203,84 @@ TEST_F(ResidentDecoderTest, SameBytesComplaintsAndStatusesAsDecodingInTheTool)
         SCOPED_TRACE(arguments[arguments.size() - 2]);
         expectSameAsInProcess(arguments);
     }
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 2u);
+    EXPECT_EQ(socketCount(), 2u);
+}
+
+// The device's firmware promises no writable /tmp. Its renderer is still
+// served by its decoder wherever the sockets' folder would be; the
+// desktop's, which keeps its sockets in a private folder, decodes itself.
+TEST_F(ResidentDecoderTest, NoFolderCanBeMadeForTheSockets)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 10, 20, 1}, book);
+    writeFile(folder / "plain", "");
+    const std::string places[] = {folder / "plain/decoders", "/proc/djvu320-decoders"};
+    for (const std::string& place : places) {
+        SCOPED_TRACE(place);
+        std::filesystem::remove(tracePath);
+        expectSameAsInProcess(request, {"DJVU320_DECODER_DIR=" + place});
+        expectSameAsInProcess(rendererArguments({3, 200, 100, 0, 0, 2}, book), {"DJVU320_DECODER_DIR=" + place});
+        std::vector<std::string> lines = trace();
+        ASSERT_EQ(lines.size(), 2u);
+        for (const std::string& line : lines) {
+            if (kAbstractNames)
+                EXPECT_EQ(line, "resident");
+            else
+                EXPECT_EQ(line.rfind("in-process: cannot make the folder " + place, 0), 0u) << line;
+        }
+        EXPECT_EQ(decoderPids(place).size(), kAbstractNames ? 1u : 0u);
+        for (int pid : decoderPids(place))
+            kill(pid, SIGKILL);
+    }
+}
+
+// The same with the default place and /tmp read-only, in a mount namespace
+// of a copy of the test (where the system lets root make one), the scratch
+// folder alone still writable: the renderer runs as it would on the device.
+TEST_F(ResidentDecoderTest, ReadOnlyTmpWithTheDefaultPlace)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 10, 20, 1}, book);
+    std::string expected = inProcess(request).output;
+    ASSERT_EQ(expected.size(), 3u * 320 * 240);
+    const std::string results = folder / "results";
+    ChildProcess copy;
+    ASSERT_TRUE(copy.startCopy([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return 77;
+        if (mount("/tmp", "/tmp", nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+            mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 ||
+            mount(folder.path.c_str(), folder.path.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, folder.path.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) != 0)
+            return 78;
+        if (mkdir("/tmp/djvu320-probe", 0700) == 0 || errno != EROFS)
+            return 79;
+        unsetenv("DJVU320_DECODER_DIR");
+        unsetenv("XDG_RUNTIME_DIR");
+        std::string outcomes;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::string> argv = {kRenderer};
+            argv.insert(argv.end(), request.begin(), request.end());
+            ProcessResult result = runChild(argv, folder.path, {"DJVU320_DECODER_TRACE=" + tracePath});
+            outcomes += std::to_string(result.exitStatus) + (result.output == expected ? " same\n" : " other\n");
+        }
+        writeFile(results, outcomes);
+        return 0;
+    }));
+    ASSERT_TRUE(copy.waitForExit(600));
+    if (copy.exited && copy.exitStatus == 77)
+        GTEST_SKIP() << "no mount namespace here";
+    ASSERT_TRUE(copy.exited);
+    ASSERT_EQ(copy.exitStatus, 0) << "the mounts failed";
+    EXPECT_EQ(readFile(results), "0 same\n0 same\n0 same\n");
+    std::vector<std::string> lines = trace();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        if (kAbstractNames)
+            EXPECT_EQ(line, "resident");
+        else
+            EXPECT_EQ(line.rfind("in-process: ", 0), 0u) << line;
+    }
 }
 
 // The reader is the process that runs the renderer through popen's shell.
@@ -209,6 +333,7 @@ TEST_F(ResidentDecoderTest, DecoderEndsWithinTwoSecondsOfItsReader)
         if (end == ReaderEnd::Killed)
             reader.signal(SIGKILL);
         EXPECT_TRUE(waitUntilGone(pids[0], 2));
+        EXPECT_TRUE(waitUntil([&] { return socketCount() == 0; }, 2));
         EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
         EXPECT_EQ(filesEndingIn(decoders, ".lock").size(), 0u);
         reader.signal(SIGKILL);
@@ -225,7 +350,7 @@ TEST_F(ResidentDecoderTest, IdleDecoderEndsAndTheNextRequestStartsAnother)
     std::vector<int> first = decoderPids();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(waitUntilGone(first[0], 4));
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 0u);
+    EXPECT_TRUE(waitUntil([&] { return socketCount() == 0; }, 2));
     expectSameAsInProcess(request, {"DJVU320_DECODER_IDLE=1"});
     std::vector<int> second = decoderPids();
     ASSERT_EQ(second.size(), 1u);
@@ -234,7 +359,8 @@ TEST_F(ResidentDecoderTest, IdleDecoderEndsAndTheNextRequestStartsAnother)
 }
 
 // Killed while it holds a request, the decoder leaves the renderer to decode
-// the window itself; its socket file, left behind, does not block the next one.
+// the window itself; its socket file, left behind, does not block the next
+// one (an abstract name goes with the decoder).
 TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
 {
     std::string book = multiPageDocument(folder.path);
@@ -257,7 +383,8 @@ TEST_F(ResidentDecoderTest, DecoderKilledMidRequestGivesTheSameBytesByFallback)
     EXPECT_EQ(during.errors, "");
     EXPECT_TRUE(during.output == expected);
     ASSERT_TRUE(waitUntilGone(pids[0], 2));
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
+    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), kAbstractNames ? 0u : 1u);
+    EXPECT_TRUE(waitUntil([&] { return listeningSockets("@" + decoders + "/").empty(); }, 5));
 
     ProcessResult after = resident(request);
     EXPECT_EQ(after.exitStatus, 0);
@@ -276,6 +403,118 @@ TEST_F(ResidentDecoderTest, LateAnswerGivesTheSameBytesByFallback)
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder did not answer in time"}));
 }
 
+// The processor seconds `pid` has used once it has been idle for a while:
+// `quiet` seconds first (the decoder waits that long before it decodes
+// ahead), then until its count stays put.
+double processorSecondsOnceIdle(pid_t pid, double quiet)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(quiet * 1000)));
+    double last = processorSeconds(pid);
+    for (int still = 0, polls = 0; still < 3 && polls < 600; ++polls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        double now = processorSeconds(pid);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// Pages so large that two exceed the decoder's budget: the page decoded
+// ahead is kept beside the one shown, so each is decoded once. Told by the
+// decoder's processor time: one decoding ahead costs `decode`, a window of a
+// page it holds next to nothing.
+TEST_F(ResidentDecoderTest, PageDecodedAheadIsKeptWhenTwoPagesExceedTheBudget)
+{
+    std::string book = detailedColourDocument(folder.path, "large.djvu", {{800, 800}, {800, 800}, {800, 800}});
+    const std::vector<std::string> slowAhead = {"DJVU320_DECODER_AHEAD_MS=1500"};
+    const double quiet = 1.8;
+    expectSameAsInProcess(rendererArguments({1, 320, 240, 0, 0, 1}, book), slowAhead);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    double shown = processorSeconds(pids[0]);
+    double aheadDone = processorSecondsOnceIdle(pids[0], quiet);
+    double decode = aheadDone - shown;
+    ASSERT_GT(decode, 0.05) << "page 2 was not decoded ahead";
+
+    // Page 2 comes from the decoding ahead; page 3 is decoded ahead once,
+    // however often page 2 is shown.
+    expectSameAsInProcess(rendererArguments({2, 320, 240, 100, 200, 1}, book), slowAhead);
+    EXPECT_LT(processorSeconds(pids[0]) - aheadDone, decode / 3);
+    double thirdAhead = processorSecondsOnceIdle(pids[0], quiet);
+    EXPECT_GT(thirdAhead - aheadDone, decode / 2) << "page 3 was not decoded ahead";
+    for (int y : {0, 240, 480}) {
+        expectSameAsInProcess(rendererArguments({2, 320, 240, 400, y, 1}, book), slowAhead);
+        processorSecondsOnceIdle(pids[0], quiet);
+    }
+    double scrolled = processorSeconds(pids[0]);
+    EXPECT_LT(scrolled - thirdAhead, decode / 2);
+    expectSameAsInProcess(rendererArguments({3, 320, 240, 0, 0, 1}, book), slowAhead);
+    EXPECT_LT(processorSeconds(pids[0]) - scrolled, decode / 3);
+    EXPECT_EQ(decoderPids(), pids);
+    std::vector<std::string> lines = trace();
+    EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
+}
+
+// A page too large for the device's heap fails as a damaged page does: white,
+// one complaint, status 2, in the renderer as through the decoder. The
+// decoder tries it ahead once and, for the first request, once alone; then
+// never again: the renderer decodes it.
+TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
+{
+    if (!kDeviceTools)
+        GTEST_SKIP() << "only the device's heap stops growing";
+    std::string book = detailedColourDocument(folder.path, "huge.djvu", {{320, 240}, {1800, 1800}});
+    std::vector<std::string> small = rendererArguments({1, 320, 240, 0, 0, 1}, book);
+    std::vector<std::string> huge = rendererArguments({2, 320, 240, 700, 900, 1}, book);
+    ProcessResult alone = inProcess(huge);
+    EXPECT_EQ(alone.exitStatus, 2);
+    EXPECT_EQ(alone.errors.rfind("ddjvu: page 2 of '" + book + "' cannot be decoded (", 0), 0u) << alone.errors;
+    std::string whiteRow = std::string(2 * 320, '\xff') + std::string(320, '\0');
+    std::string white;
+    for (int row = 0; row < 240; ++row)
+        white += whiteRow;
+    EXPECT_TRUE(alone.output == white);
+
+    const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
+    expectSameAsInProcess(small, quickAhead);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    double shown = processorSeconds(pids[0]);
+    double failedAhead = processorSecondsOnceIdle(pids[0], 0.5);
+    double decode = failedAhead - shown;
+    ASSERT_GT(decode, 0.05) << "page 2 was not tried ahead";
+    expectSameAsInProcess(small, quickAhead);
+    double again = processorSecondsOnceIdle(pids[0], 0.5);
+    EXPECT_LT(again - failedAhead, decode / 3);
+    expectSameAsInProcess(huge, quickAhead);
+    double triedAlone = processorSecondsOnceIdle(pids[0], 0.5);
+    EXPECT_GT(triedAlone - again, decode / 2) << "page 2 was not tried alone";
+    expectSameAsInProcess(huge, quickAhead);
+    EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - triedAlone, decode / 3);
+    EXPECT_EQ(decoderPids(), pids);
+    const std::string leftToTheRenderer = "in-process: the decoder leaves this request to the renderer";
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", leftToTheRenderer, leftToTheRenderer}));
+}
+
+// A page that fits the heap only alone (on the device: the page shown
+// leaves too little room to decode it ahead) is decoded alone when asked
+// for, and then served like any other.
+TEST_F(ResidentDecoderTest, PageThatFitsOnlyAloneIsDecodedAloneAndServed)
+{
+    std::string book = detailedColourDocument(folder.path, "two.djvu", {{1000, 1000}, {1300, 1300}});
+    const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
+    expectSameAsInProcess(rendererArguments({1, 320, 240, 0, 0, 1}, book), quickAhead);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    processorSecondsOnceIdle(pids[0], 0.5);
+    for (int x : {0, 320, 640})
+        expectSameAsInProcess(rendererArguments({2, 320, 240, x, 500, 1}, book), quickAhead);
+    EXPECT_EQ(decoderPids(), pids);
+    EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
+}
+
+// The device names its sockets without a folder, so there no folder is
+// looked at and each of these is served.
 TEST_F(ResidentDecoderTest, FolderOfWrongKindModeOrOwnerIsRefused)
 {
     std::string book = multiPageDocument(folder.path);
@@ -300,7 +539,10 @@ TEST_F(ResidentDecoderTest, FolderOfWrongKindModeOrOwnerIsRefused)
         expectSameAsInProcess(request, {"DJVU320_DECODER_DIR=" + place});
         std::vector<std::string> lines = trace();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].rfind("in-process: ", 0), 0u) << lines[0];
+        if (kAbstractNames)
+            EXPECT_EQ(lines[0], "resident");
+        else
+            EXPECT_EQ(lines[0].rfind("in-process: ", 0), 0u) << lines[0];
         EXPECT_EQ(filesEndingIn(place, ".sock").size(), 0u);
         EXPECT_EQ(filesEndingIn(folder / "good", ".sock").size(), 0u);
     }
@@ -312,19 +554,35 @@ TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
     std::vector<std::string> request = rendererArguments({3, 160, 120, 0, 0, 4}, book);
     // The lock file's name, as the renderer's own build spells it, from a
     // decoder that ran for the document and was killed; a directory in its
-    // place, and no decoder can start beside the socket it left.
+    // place, and no decoder can start beside the socket it left. An abstract
+    // name is its own lock: a socket of the test's bound to it, not
+    // listening, refuses the renderer and keeps every decoder from binding it.
     EXPECT_EQ(resident(request).exitStatus, 0);
+    std::vector<std::string> names = socketNames();
+    ASSERT_EQ(names.size(), 1u);
     std::vector<std::string> locks = filesEndingIn(decoders, ".lock");
-    ASSERT_EQ(locks.size(), 1u);
+    ASSERT_EQ(locks.size(), kAbstractNames ? 0u : 1u);
     for (int pid : decoderPids()) {
         kill(pid, SIGKILL);
         ASSERT_TRUE(waitUntilGone(pid, 5));
     }
-    std::filesystem::remove(locks[0]);
-    std::filesystem::create_directories(locks[0]);
-    chmod(decoders.c_str(), 0700);
+    int squatter = -1;
+    if (kAbstractNames) {
+        // The emulator's other threads may hold the socket a moment longer.
+        ASSERT_TRUE(waitUntil([&] { return socketCount() == 0; }, 5));
+        squatter = socket(AF_UNIX, SOCK_STREAM, 0);
+        socklen_t size = 0;
+        sockaddr_un address = addressNamed(names[0], size);
+        ASSERT_EQ(bind(squatter, reinterpret_cast<sockaddr*>(&address), size), 0) << strerror(errno);
+    } else {
+        std::filesystem::remove(locks[0]);
+        std::filesystem::create_directories(locks[0]);
+        chmod(decoders.c_str(), 0700);
+    }
     std::filesystem::remove(tracePath);
     expectSameAsInProcess(request);
+    if (squatter >= 0)
+        close(squatter);
     // A folder so deep that no socket's name fits.
     std::string deep = folder.path;
     while (deep.size() < 120)
@@ -339,18 +597,16 @@ TEST_F(ResidentDecoderTest, DecoderThatCannotStartLeavesTheRendererToDecode)
 
 // What a client of another user gets, in a child that has become nobody:
 // -1 it could not connect, 0 connected but got no answer, 1 an answer.
-int connectAsNobody(const std::string& socketPath)
+int connectAsNobody(const std::string& socketName)
 {
     ChildProcess client;
     client.startCopy([&] {
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
             return 10;
         int link = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address;
-        memset(&address, 0, sizeof address);
-        address.sun_family = AF_UNIX;
-        strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-        if (connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        socklen_t size = 0;
+        sockaddr_un address = addressNamed(socketName, size);
+        if (connect(link, reinterpret_cast<sockaddr*>(&address), size) != 0)
             return errno == EACCES ? 20 : 21;
         DecoderLink::Query query;
         query.page = 1;
@@ -376,16 +632,22 @@ TEST_F(ResidentDecoderTest, AnotherUserCannotConnect)
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({1, 150, 101, 0, 0, 2}, book);
     expectSameAsInProcess(request);
-    std::vector<std::string> sockets = filesEndingIn(decoders, ".sock");
+    std::vector<std::string> sockets = socketNames();
     ASSERT_EQ(sockets.size(), 1u);
-    // The private folder keeps others out.
-    EXPECT_EQ(connectAsNobody(sockets[0]), -1);
-    // Opened up, the socket lets them connect, and the decoder, seeing
-    // another user at the other end, answers nothing.
-    chmod(decoders.c_str(), 0755);
-    chmod(sockets[0].c_str(), 0777);
-    EXPECT_EQ(connectAsNobody(sockets[0]), 0);
-    chmod(decoders.c_str(), 0700);
+    if (kAbstractNames) {
+        // Anyone may connect to an abstract name; the decoder, seeing
+        // another user at the other end, answers nothing.
+        EXPECT_EQ(connectAsNobody(sockets[0]), 0);
+    } else {
+        // The private folder keeps others out.
+        EXPECT_EQ(connectAsNobody(sockets[0]), -1);
+        // Opened up, the socket lets them connect, and the decoder, seeing
+        // another user at the other end, answers nothing.
+        chmod(decoders.c_str(), 0755);
+        chmod(sockets[0].c_str(), 0777);
+        EXPECT_EQ(connectAsNobody(sockets[0]), 0);
+        chmod(decoders.c_str(), 0700);
+    }
     // It still serves its own user.
     expectSameAsInProcess(request);
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident"}));
@@ -420,7 +682,7 @@ TEST_F(ResidentDecoderTest, ReplacedDocumentGetsADecoderOfItsOwn)
     EXPECT_EQ(lines.size(), 5u);
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
     EXPECT_EQ(decoderPids().size(), 1u);
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
+    EXPECT_EQ(socketCount(), 1u);
 }
 
 TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
@@ -526,7 +788,7 @@ TEST_F(ResidentDecoderTest, WindowsWhoseSizeWrapsThirtyTwoBitsAreLeftToTheRender
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({1, 100, 80, 0, 0, 3}, book);
     expectSameAsInProcess(request);
-    std::vector<std::string> sockets = filesEndingIn(decoders, ".sock");
+    std::vector<std::string> sockets = socketNames();
     ASSERT_EQ(sockets.size(), 1u);
     struct Case {
         int32_t width, height, subsample;
@@ -541,11 +803,9 @@ TEST_F(ResidentDecoderTest, WindowsWhoseSizeWrapsThirtyTwoBitsAreLeftToTheRender
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         int link = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address;
-        memset(&address, 0, sizeof address);
-        address.sun_family = AF_UNIX;
-        strncpy(address.sun_path, sockets[0].c_str(), sizeof address.sun_path - 1);
-        ASSERT_EQ(connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socklen_t size = 0;
+        sockaddr_un address = addressNamed(sockets[0], size);
+        ASSERT_EQ(connect(link, reinterpret_cast<sockaddr*>(&address), size), 0);
         DecoderLink::Query query;
         query.page = 1;
         query.subsample = c.subsample;
@@ -601,6 +861,8 @@ TEST_F(ResidentDecoderTest, ADocumentRewrittenInPlaceIsNeverServedStale)
 // without trying to start another.
 TEST_F(ResidentDecoderTest, AFailedStartLeavesNoLockAndIsNotRetriedAtEveryRedraw)
 {
+    if (kAbstractNames)
+        GTEST_SKIP() << "the device's decoders have no folder, no lock file and no file in their socket's place";
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
     // The socket's name from a decoder that started (the device's tools name
@@ -628,6 +890,8 @@ TEST_F(ResidentDecoderTest, AFailedStartLeavesNoLockAndIsNotRetriedAtEveryRedraw
 // No inode left where the sockets live.
 TEST_F(ResidentDecoderTest, AFullSocketFolderCostsOneFailedStartAWhile)
 {
+    if (kAbstractNames)
+        GTEST_SKIP() << "the device's decoders need no folder";
     if (!runningAsRoot())
         GTEST_SKIP() << "mounting a small file system needs root";
     ASSERT_EQ(mkdir(decoders.c_str(), 0700), 0);
@@ -695,6 +959,10 @@ TEST_F(ResidentDecoderTest, TheTraceFollowsNoLinkAndWritesNoOtherUsersFile)
 // way to the decoder of the same document that already listens.
 TEST_F(ResidentDecoderTest, AStartSaysWhetherItsDecoderListensOrGaveWay)
 {
+    // The start is this build's own code; the device's tools name their
+    // decoders otherwise and are reached only through their renderer.
+    if (kDeviceTools)
+        GTEST_SKIP() << "starts a decoder of this build, not of the device's tools";
     std::string book = multiPageDocument(folder.path);
     ASSERT_EQ(mkdir(decoders.c_str(), 0700), 0);
     ResidentDecoder::Setup setup;
@@ -709,7 +977,7 @@ TEST_F(ResidentDecoderTest, AStartSaysWhetherItsDecoderListensOrGaveWay)
     setup.settings.folder = decoders;
     setup.toolPath = kRenderer.c_str();
     EXPECT_EQ(ResidentDecoder::start(setup, DecoderLink::now() + 20000), ResidentDecoder::Started::kListening);
-    EXPECT_EQ(filesEndingIn(decoders, ".sock").size(), 1u);
+    EXPECT_EQ(socketCount(), 1u);
     EXPECT_EQ(decoderPids().size(), 1u);
     EXPECT_EQ(ResidentDecoder::start(setup, DecoderLink::now() + 20000), ResidentDecoder::Started::kGaveWay);
     EXPECT_EQ(decoderPids().size(), 1u);

@@ -1,5 +1,6 @@
 #include "tests/tools/tool_documents.h"
 
+#include <cstdint>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -41,4 +42,20 @@ std::string turnedCopy(const std::string& page, const std::string& folder, int r
     std::filesystem::copy_file(page, turned);
     setRotation(turned, 1, rotation);
     return turned;
+}
+
+std::string detailedColourDocument(const std::string& folder, const std::string& name,
+                                   const std::vector<std::pair<int, int>>& sizes)
+{
+    std::vector<std::string> pages;
+    for (const auto& [width, height] : sizes) {
+        Picture picture(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.set(x, y, {static_cast<std::uint8_t>((x * 13 + y * 7) ^ (x * y)),
+                                   static_cast<std::uint8_t>((x * 7 + y * 13) ^ (x + y * y)),
+                                   static_cast<std::uint8_t>((x * y + pages.size() * 50) ^ (x * 5))});
+        pages.push_back(encodeColour(folder + "/" + name + "-" + std::to_string(pages.size() + 1) + ".djvu", picture, 300));
+    }
+    return bundlePages(folder + "/" + name, pages);
 }

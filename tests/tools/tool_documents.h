@@ -20,3 +20,8 @@ std::string singlePageDocument(const std::string& folder); // the asymmetric pag
 // A copy of the single-page document `page` as `folder`/turned<rotation>.djvu,
 // given DjVuLibre's rotation `rotation` (0 to 3).
 std::string turnedCopy(const std::string& page, const std::string& folder, int rotation);
+// Colour pages full of fine detail, one of each (width, height) of `sizes`
+// at 300 dpi, bundled as `folder`/`name`: decoding one takes about 7 bytes
+// of heap for each of its pixels, where a plain colour page takes little.
+std::string detailedColourDocument(const std::string& folder, const std::string& name,
+                                   const std::vector<std::pair<int, int>>& sizes);

@@ -54,6 +54,11 @@
 #define HAS_WCTYPE 1
 #define HAS_MBSTATE 1
 #define HAS_ICONV 0
-#define HAS_MEMMAP 1
+/* Read, not mapped: the library opens the document again for every chunk
+   it reads, and mapped it maps and unmaps the whole file each time (53
+   times for one dense page). On the ARM920T every unmapping flushes the
+   virtually tagged cache; read, each open costs a few lseek and read calls
+   instead and nothing is flushed. */
+#define HAS_MEMMAP 0
 
 #endif
