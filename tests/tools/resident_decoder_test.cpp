@@ -144,6 +144,24 @@ protected:
     }
     size_t socketCount() { return socketNames().size(); }
 
+    // Starts the decoder of `request` in the folder of decoders and ends
+    // it, leaving neither its socket file nor its lock; returns where its
+    // socket was ("" when none started).
+    std::string startAndEndADecoder(const std::vector<std::string>& request)
+    {
+        expectSameAsInProcess(request);
+        std::vector<int> pids = decoderPids();
+        std::vector<std::string> sockets = filesEndingIn(decoders, ".sock");
+        if (pids.size() != 1 || sockets.size() != 1)
+            return "";
+        kill(pids[0], SIGKILL);
+        EXPECT_TRUE(waitUntilGone(pids[0], 2));
+        for (const char* ending : {".sock", ".lock"})
+            for (const std::string& left : filesEndingIn(decoders, ending))
+                unlink(left.c_str());
+        return sockets[0];
+    }
+
     void expectSameAsInProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
     {
         ProcessResult ours = resident(arguments, more);
@@ -867,18 +885,10 @@ TEST_F(ResidentDecoderTest, AFailedStartLeavesNoLockAndIsNotRetriedAtEveryRedraw
     std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
     // The socket's name from a decoder that started (the device's tools name
     // it by what their own stat says), then a folder in its place.
-    expectSameAsInProcess(request);
-    std::vector<int> pids = decoderPids();
-    ASSERT_EQ(pids.size(), 1u);
-    kill(pids[0], SIGKILL);
-    EXPECT_TRUE(waitUntilGone(pids[0], 2));
-    std::vector<std::string> sockets = filesEndingIn(decoders, ".sock");
-    ASSERT_EQ(sockets.size(), 1u);
-    for (const std::string& lock : filesEndingIn(decoders, ".lock"))
-        unlink(lock.c_str());
-    ASSERT_EQ(unlink(sockets[0].c_str()), 0);
-    ASSERT_EQ(mkdir(sockets[0].c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((sockets[0] + "/keep").c_str(), 0700), 0);
+    std::string socketPath = startAndEndADecoder(request);
+    ASSERT_NE(socketPath, "");
+    ASSERT_EQ(mkdir(socketPath.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((socketPath + "/keep").c_str(), 0700), 0);
     for (int redraw = 0; redraw < 3; ++redraw)
         expectSameAsInProcess(request);
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: no decoder started",
@@ -899,14 +909,7 @@ TEST_F(ResidentDecoderTest, AFullSocketFolderCostsOneFailedStartAWhile)
         GTEST_SKIP() << "cannot mount a small file system here";
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
-    expectSameAsInProcess(request);
-    std::vector<int> pids = decoderPids();
-    ASSERT_EQ(pids.size(), 1u);
-    kill(pids[0], SIGKILL);
-    EXPECT_TRUE(waitUntilGone(pids[0], 2));
-    for (const char* ending : {".sock", ".lock"})
-        for (const std::string& left : filesEndingIn(decoders, ending))
-            unlink(left.c_str());
+    ASSERT_NE(startAndEndADecoder(request), "");
     // The killed decoder's files go only once all its threads have ended:
     // fill until a pass after a pause finds no room left.
     int filler = 0;
