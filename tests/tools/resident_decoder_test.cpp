@@ -421,9 +421,24 @@ TEST_F(ResidentDecoderTest, LateAnswerGivesTheSameBytesByFallback)
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder did not answer in time"}));
 }
 
+// Whether no thread of `pid` runs or waits to run: a decoding thread at the
+// lowest priority on a busy machine waits long for its turn, and its
+// process's count stands still meanwhile.
+bool everyThreadSleeps(pid_t pid)
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        ReaderProcess::Stat stat;
+        if (ReaderProcess::parseStat(readFile(task.path().string() + "/stat"), stat) &&
+            (stat.state == 'R' || stat.state == 'D'))
+            return false;
+    }
+    return true;
+}
+
 // The processor seconds `pid` has used once it has been idle for a while:
 // `quiet` seconds first (the decoder waits that long before it decodes
-// ahead), then until its count stays put.
+// ahead), then until its count stays put with every thread asleep.
 double processorSecondsOnceIdle(pid_t pid, double quiet)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(quiet * 1000)));
@@ -431,7 +446,7 @@ double processorSecondsOnceIdle(pid_t pid, double quiet)
     for (int still = 0, polls = 0; still < 3 && polls < 600; ++polls) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         double now = processorSeconds(pid);
-        still = now == last ? still + 1 : 0;
+        still = now == last && everyThreadSleeps(pid) ? still + 1 : 0;
         last = now;
     }
     return last;
@@ -446,18 +461,25 @@ TEST_F(ResidentDecoderTest, PageDecodedAheadIsKeptWhenTwoPagesExceedTheBudget)
     std::string book = detailedColourDocument(folder.path, "large.djvu", {{800, 800}, {800, 800}, {800, 800}});
     const std::vector<std::string> slowAhead = {"DJVU320_DECODER_AHEAD_MS=1500"};
     const double quiet = 1.8;
-    expectSameAsInProcess(rendererArguments({1, 320, 240, 0, 0, 1}, book), slowAhead);
+    // Each count is taken before the in-process render of its comparison:
+    // on a busy machine that may take longer than the decoder's wait before
+    // it decodes ahead.
+    const std::vector<std::string> first = rendererArguments({1, 320, 240, 0, 0, 1}, book);
+    ProcessResult served = resident(first, slowAhead);
     std::vector<int> pids = decoderPids();
     ASSERT_EQ(pids.size(), 1u);
     double shown = processorSeconds(pids[0]);
+    EXPECT_TRUE(served.output == inProcess(first).output);
     double aheadDone = processorSecondsOnceIdle(pids[0], quiet);
     double decode = aheadDone - shown;
     ASSERT_GT(decode, 0.05) << "page 2 was not decoded ahead";
 
     // Page 2 comes from the decoding ahead; page 3 is decoded ahead once,
     // however often page 2 is shown.
-    expectSameAsInProcess(rendererArguments({2, 320, 240, 100, 200, 1}, book), slowAhead);
+    const std::vector<std::string> second = rendererArguments({2, 320, 240, 100, 200, 1}, book);
+    served = resident(second, slowAhead);
     EXPECT_LT(processorSeconds(pids[0]) - aheadDone, decode / 3);
+    EXPECT_TRUE(served.output == inProcess(second).output);
     double thirdAhead = processorSecondsOnceIdle(pids[0], quiet);
     EXPECT_GT(thirdAhead - aheadDone, decode / 2) << "page 3 was not decoded ahead";
     for (int y : {0, 240, 480}) {
@@ -466,8 +488,10 @@ TEST_F(ResidentDecoderTest, PageDecodedAheadIsKeptWhenTwoPagesExceedTheBudget)
     }
     double scrolled = processorSeconds(pids[0]);
     EXPECT_LT(scrolled - thirdAhead, decode / 2);
-    expectSameAsInProcess(rendererArguments({3, 320, 240, 0, 0, 1}, book), slowAhead);
+    const std::vector<std::string> third = rendererArguments({3, 320, 240, 0, 0, 1}, book);
+    served = resident(third, slowAhead);
     EXPECT_LT(processorSeconds(pids[0]) - scrolled, decode / 3);
+    EXPECT_TRUE(served.output == inProcess(third).output);
     EXPECT_EQ(decoderPids(), pids);
     std::vector<std::string> lines = trace();
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
