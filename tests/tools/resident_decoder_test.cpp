@@ -518,10 +518,13 @@ TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
     EXPECT_TRUE(alone.output == white);
 
     const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
-    expectSameAsInProcess(small, quickAhead);
+    // Counted before the comparison's in-process render, during which the
+    // decoder already tries the next page ahead.
+    ProcessResult served = resident(small, quickAhead);
     std::vector<int> pids = decoderPids();
     ASSERT_EQ(pids.size(), 1u);
     double shown = processorSeconds(pids[0]);
+    EXPECT_TRUE(served.output == inProcess(small).output);
     double failedAhead = processorSecondsOnceIdle(pids[0], 0.5);
     double decode = failedAhead - shown;
     ASSERT_GT(decode, 0.05) << "page 2 was not tried ahead";
