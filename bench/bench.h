@@ -7,7 +7,7 @@
 
 #include "bench/samples.h"
 #include "bench/table_row.h"
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 #include "tests/support/test_support.h"
 
 // One run of the benchmark, in its working directory (the current one, laid

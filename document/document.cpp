@@ -9,9 +9,9 @@
 #include "app/app_context.h"
 #include "app/messages.h"
 #include "document/position_file.h"
-#include "document/render_request.h"
-#include "document/shell_word.h"
 #include "document/structure_dump.h"
+#include "protocol/render_request.h"
+#include "protocol/shell_word.h"
 
 Document::Document(const char* path) : pageCount_(0)
 {

@@ -27,7 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 #include "tools/decoder_client.h"
 #include "tools/library_session.h"
 #include "tools/message_text.h"

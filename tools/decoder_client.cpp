@@ -10,7 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "tools/decoder_link.h"
+#include "protocol/decoder_link.h"
+#include "protocol/document_identity.h"
 #include "tools/resident_decoder.h"
 
 namespace {
@@ -177,22 +178,12 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     }
 
     ucred peer;
-    socklen_t size = sizeof peer;
-    if (getsockopt(link, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+    if (!DecoderLink::peerIsThisUser(link, peer)) {
         close(link);
         why = "the decoder's socket belongs to another user";
         return false;
     }
-    DecoderLink::Query query;
-    query.page = request.page;
-    query.subsample = request.subsample;
-    query.hasWindow = request.hasWindow;
-    query.width = request.width;
-    query.height = request.height;
-    query.x = request.x;
-    query.y = request.y;
-    query.readerPid = reader.pid;
-    query.readerStart = reader.startTime;
+    DecoderLink::Query query = DecoderLink::toWire(request, reader.pid, reader.startTime);
     DecoderLink::Answer answer;
     bool answered = DecoderLink::sendAll(link, &query, sizeof query, deadline) &&
                     DecoderLink::receiveAll(link, &answer, sizeof answer, deadline) &&

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 #include "tools/decoder_settings.h"
 
 // The renderer's side of the resident decoder: it asks the decoder of the

@@ -1,7 +1,6 @@
 #include "tools/decoder_settings.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -19,10 +18,6 @@ int numberFrom(const char* name, int fallback, int low, int high)
         return fallback;
     return static_cast<int>(value);
 }
-
-// Layout of the request and answer on the socket; a decoder of another
-// layout goes by another name.
-constexpr int kProtocolVersion = 1;
 
 } // namespace
 
@@ -77,57 +72,4 @@ bool preparePrivateFolder(const std::string& folder, std::string& why)
         return false;
     }
     return true;
-}
-
-namespace {
-
-// FNV-1a, 64 bits.
-struct IdentityHash {
-    unsigned long long value = 14695981039346656037ull;
-
-    void add(const void* bytes, size_t count)
-    {
-        for (size_t i = 0; i < count; ++i) {
-            value ^= static_cast<const unsigned char*>(bytes)[i];
-            value *= 1099511628211ull;
-        }
-    }
-    // Eight bytes, least significant first, whatever the field's type.
-    void add(unsigned long long number)
-    {
-        unsigned char bytes[8];
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(number);
-            number >>= 8;
-        }
-        add(bytes, sizeof bytes);
-    }
-};
-
-} // namespace
-
-std::string documentKey(const struct stat& status, const std::string& path)
-{
-    IdentityHash hash;
-    hash.add(path.size());
-    hash.add(path.data(), path.size());
-    const unsigned long long parts[] = {
-        static_cast<unsigned long long>(status.st_dev),           static_cast<unsigned long long>(status.st_ino),
-        static_cast<unsigned long long>(status.st_size),          static_cast<unsigned long long>(status.st_mtim.tv_sec),
-        static_cast<unsigned long long>(status.st_mtim.tv_nsec), static_cast<unsigned long long>(status.st_ctim.tv_sec),
-        static_cast<unsigned long long>(status.st_ctim.tv_nsec)};
-    for (unsigned long long part : parts)
-        hash.add(part);
-    // One hash keeps the socket's name short, well within its 108 bytes
-    // below a deep folder.
-    char digits[17];
-    snprintf(digits, sizeof digits, "%016llx", hash.value);
-    return "v" + std::to_string(kProtocolVersion) + "-" + digits;
-}
-
-bool sameDocument(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }

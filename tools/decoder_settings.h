@@ -41,9 +41,6 @@ struct DecoderSettings {
 // Decoded pages a decoder keeps, beyond the one in use, within this many
 // bytes of its heap.
 constexpr size_t kDecodedPageBudget = 4u << 20;
-// Windows up to this many bytes are answered by the decoder (the viewer's
-// 320 x 240 window is 230,400); larger ones the renderer draws itself in bands.
-constexpr size_t kMaxResidentWindowBytes = 1u << 20;
 
 // A folder fit for the sockets: a directory itself (not a link), owned by
 // `owner`, readable and writable by nobody else. `status` comes from lstat.
@@ -52,13 +49,3 @@ bool folderIsPrivate(const struct stat& status, uid_t owner);
 // Makes `folder` (mode 0700) when it is missing, then checks it with lstat.
 // False with `why` set when it is not fit.
 bool preparePrivateFolder(const std::string& folder, std::string& why);
-
-// The name a document's decoder goes by: a 64-bit hash of its path as the
-// reader names it, its device, inode, size, modification and change times. So a
-// document replaced or rewritten in place gets a decoder of its own (a
-// rewrite that keeps the size and puts the old modification time back still
-// moves the change time), and two files of one folder never share one even
-// where the C library cuts inode numbers short (newlib's are 16 bits).
-std::string documentKey(const struct stat& status, const std::string& path);
-// The same document by every part of that name.
-bool sameDocument(const struct stat& a, const struct stat& b);

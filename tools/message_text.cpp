@@ -2,17 +2,6 @@
 
 #include <cstring>
 
-std::string singleLine(const std::string& text)
-{
-    std::string line = text;
-    for (char& c : line) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return line;
-}
-
 std::string libraryReason(const char* message)
 {
     if (message == nullptr)

@@ -2,11 +2,10 @@
 
 #include <string>
 
-// Text for the tools' one line on standard error.
+#include "protocol/single_line.h"
 
-// `text` with every control character (a newline in a path, say) shown as
-// '?', so that a complaint stays one line whatever it quotes.
-std::string singleLine(const std::string& text);
+// Text for the tools' one line on standard error (made one line by
+// singleLine).
 
 // A short reason from a message of the library. The tools load no message
 // catalog (see library_session.h), so the library reports its message names

@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "document/render_request.h"
-#include "tools/render_options.h"
+#include "protocol/document_identity.h"
+#include "protocol/render_request.h"
 #include "tools/page_budget.h"
 
 namespace {
@@ -353,8 +353,7 @@ bool ResidentDecoder::readersGone()
 void ResidentDecoder::serve(int client)
 {
     ucred peer;
-    socklen_t size = sizeof peer;
-    if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid())
+    if (!DecoderLink::peerIsThisUser(client, peer))
         return;
     timeval patience = {kAnswerSendMilliseconds / 1000, 0};
     setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
@@ -372,7 +371,7 @@ void ResidentDecoder::serve(int client)
         usleep(static_cast<useconds_t>(setup_.settings.stallMilliseconds) * 1000);
 
     DecoderLink::Answer answer;
-    bool rows = this->answer(query);
+    bool rows = this->answer(DecoderLink::fromWire(query));
     answer.outcome = rows ? DecoderLink::kRows : DecoderLink::kFallback;
     answer.byteCount = rows ? records_.size() : 0;
     long long sendDeadline = DecoderLink::now() + kAnswerSendMilliseconds;
@@ -388,19 +387,19 @@ void ResidentDecoder::serve(int client)
 // Only windows the in-process renderer would draw without a complaint are
 // answered here; for anything else the renderer decodes itself, so its
 // messages and statuses stay its own.
-bool ResidentDecoder::answer(const DecoderLink::Query& query)
+bool ResidentDecoder::answer(const RenderRequest& request)
 {
-    if (!opened_ || query.page < 1 || query.page > pageCount_ || query.subsample < 1 ||
-        query.subsample > kMaxRendererSubsample)
+    if (!opened_ || request.page < 1 || request.page > pageCount_ || request.subsample < 1 ||
+        request.subsample > kMaxRendererSubsample)
         return false;
-    HeldPage* held = pageFor(query.page);
+    HeldPage* held = pageFor(request.page);
     if (held == nullptr)
         return false;
     int fullWidth = ddjvu_page_get_width(held->page);
     int fullHeight = ddjvu_page_get_height(held->page);
-    PixelRect window{query.x, query.y, query.width, query.height};
-    if (!query.hasWindow)
-        window = PixelRect{0, 0, fullWidth / query.subsample, fullHeight / query.subsample};
+    PixelRect window{request.x, request.y, request.width, request.height};
+    if (!request.hasWindow)
+        window = PixelRect{0, 0, fullWidth / request.subsample, fullHeight / request.subsample};
     // Checked before any product, whose 32 bits on the device would wrap.
     if (window.width <= 0 || window.height <= 0 || window.width > kMaxWindowCoordinate ||
         window.height > kMaxWindowCoordinate || window.x < 0 || window.x > kMaxWindowCoordinate || window.y < 0 ||
@@ -410,10 +409,10 @@ bool ResidentDecoder::answer(const DecoderLink::Query& query)
     if (bytes > kMaxResidentWindowBytes)
         return false;
     records_.resize(bytes);
-    rows_->render(held->page, true, fullWidth, fullHeight, query.subsample, window, records_.data());
-    if (query.page != lastPage_ && lastPage_ != 0)
-        direction_ = query.page > lastPage_ ? 1 : -1;
-    lastPage_ = query.page;
+    rows_->render(held->page, true, fullWidth, fullHeight, request.subsample, window, records_.data());
+    if (request.page != lastPage_ && lastPage_ != 0)
+        direction_ = request.page > lastPage_ ? 1 : -1;
+    lastPage_ = request.page;
     return true;
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/decoder_link.h"
+#include "protocol/decoder_link.h"
+#include "protocol/render_request.h"
 #include "tools/decoder_settings.h"
 #include "tools/library_session.h"
 #include "tools/reader_process.h"
@@ -94,7 +95,7 @@ private:
     [[noreturn]] void loop();
     [[noreturn]] void finish();
     void serve(int client);
-    bool answer(const DecoderLink::Query& query);
+    bool answer(const RenderRequest& request);
     HeldPage* pageFor(int number);
     void settleAhead();
     void startAhead();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 #include "tools/window_placement.h"
 
 namespace {

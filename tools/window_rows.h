@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 
 #include "tools/pixel_rect.h"
 

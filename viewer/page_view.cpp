@@ -4,7 +4,7 @@
 
 #include "app/app_context.h"
 #include "document/document.h"
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 
 namespace {
 // kShowPrevious starts this far down; the clamp brings it to the page's bottom.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/screen_geometry.h"
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 #include "tests/e2e/running_reader.h"
 #include "viewer/page_view.h"
 

@@ -1,12 +1,13 @@
 // Any bytes as the renderer's command line (split at NUL bytes into
-// arguments): parsing never crashes, and what it accepts is in range.
+// arguments): parsing never crashes, what it accepts is in range, and its
+// arguments read back as the same request.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "tools/render_options.h"
+#include "protocol/render_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,17 +27,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         argv.push_back(w.c_str());
     argv.push_back(nullptr);
 
-    RenderOptions options;
-    std::string complaint =
-        parseRenderOptions(static_cast<int>(words.size()), argv.data(), options);
+    RenderRequest request;
+    std::string complaint = RenderRequest::parse(static_cast<int>(words.size()), argv.data(), request);
     if (complaint.empty()) {
-        if (options.path == nullptr || options.page < 1 || options.subsample < 1 ||
-            options.subsample > kMaxRendererSubsample)
+        if (request.path != words.back() || request.page < 1 || request.page > kMaxWindowCoordinate ||
+            request.subsample < 1 || request.subsample > kMaxRendererSubsample)
             abort();
-        if (options.hasSegment &&
-            (options.segmentWidth < 0 || options.segmentHeight < 0 ||
-             options.segmentWidth > kMaxWindowCoordinate ||
-             options.segmentHeight > kMaxWindowCoordinate))
+        if (request.hasWindow &&
+            (request.width < 1 || request.height < 1 || request.width > kMaxWindowCoordinate ||
+             request.height > kMaxWindowCoordinate || request.x < 0 || request.x > kMaxWindowCoordinate ||
+             request.y < 0 || request.y > kMaxWindowCoordinate))
+            abort();
+        RenderRequest again;
+        std::vector<std::string> back = request.arguments();
+        back.insert(back.begin(), "ddjvu");
+        std::vector<const char*> backArgv;
+        for (const std::string& w : back)
+            backArgv.push_back(w.c_str());
+        if (!RenderRequest::parse(static_cast<int>(back.size()), backArgv.data(), again).empty() ||
+            !(again == request))
             abort();
     } else if (complaint.find('\n') != std::string::npos) {
         abort(); // the complaint is one line

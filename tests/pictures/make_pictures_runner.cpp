@@ -1,6 +1,6 @@
 #include "make_pictures_runner.h"
 
-#include "document/shell_word.h"
+#include "protocol/shell_word.h"
 
 ProcessResult runMakePictures(const std::string& directory, const std::string& arguments)
 {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "document/shell_word.h"
+#include "protocol/shell_word.h"
 #include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/tool_documents.h"

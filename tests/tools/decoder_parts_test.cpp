@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "protocol/document_identity.h"
 #include "tools/decoder_settings.h"
 #include "tools/page_budget.h"
 #include "tools/reader_process.h"
@@ -84,6 +85,10 @@ TEST(DecoderFolder, EveryPartOfADocumentsIdentityChangesItsName)
     base.st_ctim.tv_nsec = 7;
     std::string name = documentKey(base, "books/a.djvu");
     EXPECT_EQ(name.find('/'), std::string::npos);
+    // The names decoders have gone by so far: a renderer of this build still
+    // finds a decoder an earlier one started.
+    EXPECT_EQ(name, "v1-89f36b4934257657");
+    EXPECT_EQ(documentKey(base, ""), "v1-42820fa792e96d08");
     struct stat changed[7] = {base, base, base, base, base, base, base};
     changed[0].st_dev = 2050;
     changed[1].st_ino = 132;
@@ -100,7 +105,6 @@ TEST(DecoderFolder, EveryPartOfADocumentsIdentityChangesItsName)
     EXPECT_TRUE(sameDocument(base, base));
     // Two files alike in all the C library tells of them still differ by name.
     EXPECT_NE(documentKey(base, "books/b.djvu"), name);
-
 }
 
 TEST(PageBudget, DropsTheLeastRecentlyUsedPageButNeverTheShownTheAheadOrOneDecoding)

@@ -2,69 +2,69 @@
 
 #include <vector>
 
-#include "tools/render_options.h"
+#include "protocol/render_request.h"
 
 namespace {
 
 struct Parsed {
     std::string complaint;
-    RenderOptions options;
+    RenderRequest request;
 };
 
 Parsed parse(std::vector<const char*> arguments)
 {
     arguments.insert(arguments.begin(), "ddjvu");
     Parsed parsed;
-    parsed.complaint = parseRenderOptions(static_cast<int>(arguments.size()), arguments.data(), parsed.options);
+    parsed.complaint = RenderRequest::parse(static_cast<int>(arguments.size()), arguments.data(), parsed.request);
     return parsed;
 }
 
-TEST(RenderOptions, ReadsTheViewersCommandLine)
+TEST(RenderRequestOptions, ReadsTheViewersCommandLine)
 {
     Parsed parsed = parse({"-format=gp2x", "-page=12", "-segment=320x240+100+255", "-subsample=2", "book.djvu"});
     ASSERT_EQ(parsed.complaint, "");
-    EXPECT_EQ(parsed.options.page, 12);
-    EXPECT_EQ(parsed.options.subsample, 2);
-    EXPECT_TRUE(parsed.options.hasSegment);
-    EXPECT_EQ(parsed.options.segmentWidth, 320);
-    EXPECT_EQ(parsed.options.segmentHeight, 240);
-    EXPECT_EQ(parsed.options.segmentX, 100);
-    EXPECT_EQ(parsed.options.segmentY, 255);
-    EXPECT_STREQ(parsed.options.path, "book.djvu");
+    EXPECT_EQ(parsed.request.page, 12);
+    EXPECT_EQ(parsed.request.subsample, 2);
+    EXPECT_TRUE(parsed.request.hasWindow);
+    EXPECT_EQ(parsed.request.width, 320);
+    EXPECT_EQ(parsed.request.height, 240);
+    EXPECT_EQ(parsed.request.x, 100);
+    EXPECT_EQ(parsed.request.y, 255);
+    EXPECT_EQ(parsed.request.path, "book.djvu");
 }
 
-TEST(RenderOptions, DefaultsAndLimits)
+TEST(RenderRequestOptions, DefaultsAndLimits)
 {
     Parsed bare = parse({"book.djvu"});
     ASSERT_EQ(bare.complaint, "");
-    EXPECT_EQ(bare.options.page, 1);
-    EXPECT_EQ(bare.options.subsample, 1);
-    EXPECT_FALSE(bare.options.hasSegment);
+    EXPECT_EQ(bare.request.page, 1);
+    EXPECT_EQ(bare.request.subsample, 1);
+    EXPECT_FALSE(bare.request.hasWindow);
 
     Parsed largest = parse({"-page=65535", "-segment=65535x65535+65535+65535", "-subsample=15", "b"});
     ASSERT_EQ(largest.complaint, "");
-    EXPECT_EQ(largest.options.segmentX, 65535);
-    EXPECT_EQ(largest.options.subsample, 15);
+    EXPECT_EQ(largest.request.x, 65535);
+    EXPECT_EQ(largest.request.subsample, 15);
 
     // A later option overrides an earlier one, as in DjVuLibre's tools.
-    EXPECT_EQ(parse({"-page=2", "-page=3", "b"}).options.page, 3);
+    EXPECT_EQ(parse({"-page=2", "-page=3", "b"}).request.page, 3);
 }
 
 // The last argument is the document, whatever it looks like; everything
 // before it must be an option.
-TEST(RenderOptions, PathIsAlwaysTheLastArgument)
+TEST(RenderRequestOptions, PathIsAlwaysTheLastArgument)
 {
     for (const char* path : {"-page=2", "-", "--", "-format=ppm", "-segment=1x1+0+0", "a b", ""}) {
         SCOPED_TRACE(path);
         Parsed parsed = parse({"-page=1", path});
         EXPECT_EQ(parsed.complaint, "");
-        EXPECT_STREQ(parsed.options.path, path);
-        EXPECT_EQ(parsed.options.page, 1);
+        EXPECT_EQ(parsed.request.path, path);
+        EXPECT_EQ(parsed.request.page, 1);
     }
     EXPECT_NE(parse({"book.djvu", "-page=2"}).complaint, ""); // "book.djvu" is no option
 }
 
-TEST(RenderOptions, RejectsWhatItCannotDo)
+TEST(RenderRequestOptions, RejectsWhatItCannotDo)
 {
     const std::vector<const char*> cases[] = {
         {},
@@ -107,6 +107,8 @@ TEST(RenderOptions, RejectsWhatItCannotDo)
         Parsed parsed = parse(arguments);
         EXPECT_NE(parsed.complaint, "");
         EXPECT_EQ(parsed.complaint.find('\n'), std::string::npos);
+        // A refused command line leaves the request as it was.
+        EXPECT_TRUE(parsed.request == RenderRequest{});
     }
 }
 

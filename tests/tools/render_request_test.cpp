@@ -2,7 +2,7 @@
 // parser read back the same request.
 #include <gtest/gtest.h>
 
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 
 namespace {
 

@@ -23,13 +23,14 @@
 #include <random>
 #include <thread>
 
-#include "document/shell_word.h"
+#include "protocol/decoder_link.h"
+#include "protocol/document_identity.h"
+#include "protocol/shell_word.h"
 #include "tests/support/child_process.h"
 #include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/tool_documents.h"
 #include "tests/tools/window_request.h"
-#include "tools/decoder_link.h"
 #include "tools/decoder_settings.h"
 #include "tools/reader_process.h"
 #include "tools/resident_decoder.h"
@@ -653,12 +654,7 @@ int connectAsNobody(const std::string& socketName)
         sockaddr_un address = addressNamed(socketName, size);
         if (connect(link, reinterpret_cast<sockaddr*>(&address), size) != 0)
             return errno == EACCES ? 20 : 21;
-        DecoderLink::Query query;
-        query.page = 1;
-        query.subsample = 1;
-        query.hasWindow = 1;
-        query.width = 10;
-        query.height = 10;
+        DecoderLink::Query query = DecoderLink::toWire(RenderRequest{1, 1, true, 10, 10, 0, 0, ""}, 0, 0);
         // The decoder may have closed the connection before the request is sent.
         if (send(link, &query, sizeof query, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof query))
             return 32;
@@ -851,13 +847,8 @@ TEST_F(ResidentDecoderTest, WindowsWhoseSizeWrapsThirtyTwoBitsAreLeftToTheRender
         socklen_t size = 0;
         sockaddr_un address = addressNamed(sockets[0], size);
         ASSERT_EQ(connect(link, reinterpret_cast<sockaddr*>(&address), size), 0);
-        DecoderLink::Query query;
-        query.page = 1;
-        query.subsample = c.subsample;
-        query.hasWindow = 1;
-        query.width = c.width;
-        query.height = c.height;
-        query.readerPid = getpid();
+        DecoderLink::Query query =
+            DecoderLink::toWire(RenderRequest{1, c.subsample, true, c.width, c.height, 0, 0, ""}, getpid(), 0);
         ASSERT_TRUE(DecoderLink::sendAll(link, &query, sizeof query, DecoderLink::now() + 5000));
         DecoderLink::Answer answer;
         ASSERT_TRUE(DecoderLink::receiveAll(link, &answer, sizeof answer, DecoderLink::now() + 20000));

@@ -1,6 +1,6 @@
 #include "tests/tools/window_request.h"
 
-#include "document/render_request.h"
+#include "protocol/render_request.h"
 
 std::vector<std::string> rendererArguments(const WindowRequest& request, const std::string& document)
 {

@@ -5,7 +5,7 @@
 
 #include "app/app_context.h"
 #include "document/document.h"
-#include "document/shell_word.h"
+#include "protocol/shell_word.h"
 #include "tests/unit/reader_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "document/shell_word.h"
+#include "protocol/shell_word.h"
 
 namespace {
 

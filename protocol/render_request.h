@@ -24,6 +24,10 @@ constexpr int kRecordBytesPerPixel = 3;
 constexpr int kMaxRendererSubsample = 15;
 // The viewer zooms out no further than this.
 constexpr int kMaxViewerSubsample = 12;
+// Largest page number, window width, height or offset the renderer takes:
+// DjVu pages are at most 65535 pixels on a side, so nothing beyond that can
+// be on a page.
+constexpr int kMaxWindowCoordinate = 65535;
 
 // Bytes of one record of a window `width` pixels wide. Sizes of windows are
 // 64-bit everywhere: on the device a size_t is 32 bits, and a window the
@@ -33,8 +37,14 @@ constexpr uint64_t recordPitch(int width)
     return static_cast<uint64_t>(kRecordBytesPerPixel) * static_cast<uint64_t>(width);
 }
 
-// One window asked of the renderer: its command line and, through the
-// tool's option parser, the way back.
+// One window asked of the renderer: its command line and, through `parse`,
+// the way back. The tool reads
+//
+//     ddjvu [-format=gp2x] [-page=P] [-segment=WxH+X+Y] [-subsample=S] <path>
+//
+// where the path is always the last argument and is never read as an
+// option, so a document named "-page=2" is still a document. Without
+// -segment the window is the whole reduced page.
 struct RenderRequest {
     int page = 1;
     int subsample = 1;
@@ -62,7 +72,8 @@ struct RenderRequest {
     std::string commandLine() const;
 
     // The tool's side: argv[1..argc-1] into `request`. Returns an empty
-    // string on success, otherwise the one-line complaint.
+    // string on success, otherwise the one-line complaint for standard error
+    // (without a newline). Pure: no I/O, so it can be fuzzed.
     static std::string parse(int argc, const char* const* argv, RenderRequest& request);
 
     bool operator==(const RenderRequest& other) const;

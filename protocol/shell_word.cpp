@@ -1,4 +1,4 @@
-#include "document/shell_word.h"
+#include "protocol/shell_word.h"
 
 std::string quoteForShell(const char* text)
 {

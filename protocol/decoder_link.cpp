@@ -1,4 +1,4 @@
-#include "tools/decoder_link.h"
+#include "protocol/decoder_link.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +8,27 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+DecoderLink::Query DecoderLink::toWire(const RenderRequest& request, int32_t readerPid, uint64_t readerStart)
+{
+    Query query;
+    query.page = request.page;
+    query.subsample = request.subsample;
+    query.hasWindow = request.hasWindow ? 1 : 0;
+    query.width = request.width;
+    query.height = request.height;
+    query.x = request.x;
+    query.y = request.y;
+    query.readerPid = readerPid;
+    query.readerStart = readerStart;
+    return query;
+}
+
+RenderRequest DecoderLink::fromWire(const Query& query)
+{
+    return RenderRequest{query.page, query.subsample, query.hasWindow != 0, query.width,
+                         query.height, query.x,       query.y,              ""};
+}
 
 std::string DecoderLink::socketPath(const std::string& folder, const std::string& key)
 {
@@ -33,6 +54,12 @@ bool DecoderLink::socketAddress(const std::string& folder, const std::string& ke
     // emulation adds no byte of its own to the name either.
     size = sizeof address;
     return true;
+}
+
+bool DecoderLink::peerIsThisUser(int descriptor, ucred& peer)
+{
+    socklen_t size = sizeof peer;
+    return getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
 }
 
 long long DecoderLink::now()

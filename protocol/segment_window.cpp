@@ -1,8 +1,6 @@
-#include "document/segment_window.h"
+#include "protocol/segment_window.h"
 
 #include <algorithm>
-
-#include "document/render_request.h"
 
 SegmentWindow segmentWindow(int32_t pageWidth, int32_t pageHeight, int32_t subsample,
                             int32_t maxWidth, int32_t maxHeight, int32_t yOffset)
@@ -22,6 +20,5 @@ SegmentWindow segmentWindow(int32_t pageWidth, int32_t pageHeight, int32_t subsa
         window.bottomOffset = bottom < 0 ? 0 : static_cast<int32_t>(bottom);
     }
     window.width = maxWidth <= scaledColumns ? maxWidth : scaledColumns;
-    window.pitch = static_cast<int32_t>(recordPitch(window.width));
     return window;
 }

@@ -10,7 +10,6 @@ struct SegmentWindow {
     int32_t rows;
     int32_t width;
     int32_t bottomOffset;
-    int32_t pitch;
 };
 
 // A page size that is zero or negative yields an empty window.
