@@ -74,9 +74,9 @@ TEST(DocumentedFacts, TheFailureLinesMatchEveryFailureOfTheMessageTableAndNoOthe
     EXPECT_GT(failures, 0);
 }
 
-// Every folder of the tree down to two levels (build folders, which CMake
-// marks with its cache, aside) has a row of its own in the tour, and every
-// row names a folder that is there.
+// Every folder of the tree down to two levels has a row of its own in the
+// tour, and every row names a folder that is there. Build folders, which
+// CMake marks with its cache, and hidden ones (an editor's, say) need none.
 TEST(DocumentedFacts, TheToursRowsAreTheFoldersOfTheTree)
 {
     namespace fs = std::filesystem;
@@ -85,7 +85,7 @@ TEST(DocumentedFacts, TheToursRowsAreTheFoldersOfTheTree)
     for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& path = it->path();
         std::string name = path.filename().string();
-        if (!it->is_directory() || name == ".git" || fs::exists(path / "CMakeCache.txt")) {
+        if (!it->is_directory() || name[0] == '.' || fs::exists(path / "CMakeCache.txt")) {
             if (it->is_directory())
                 it.disable_recursion_pending();
             continue;
@@ -99,5 +99,5 @@ TEST(DocumentedFacts, TheToursRowsAreTheFoldersOfTheTree)
     for (const std::string& folder : tree)
         EXPECT_TRUE(tour.count(folder)) << "the tour has no row for " << folder << "/";
     for (const std::string& folder : tour)
-        EXPECT_TRUE(tree.count(folder)) << "the tour's " << folder << "/ is not in the tree";
+        EXPECT_TRUE(fs::is_directory(top / folder)) << "the tour's " << folder << "/ is not in the tree";
 }
