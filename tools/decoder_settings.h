@@ -5,26 +5,33 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// How the renderer reaches its resident decoder, from the environment:
+// How the renderer reaches its resident decoder, from the environment. The
+// README's table ("The environment tunes it") is these variables' account;
+// the rows here say the same in the same words, and
+// tests/tools/decoder_environment_test.cpp holds them, and what each does,
+// to it:
 //
 //   DJVU320_DECODER=off        always decode in the renderer itself
-//   DJVU320_DECODER_DIR=path   the private folder of the decoders' sockets
-//                              (default: $XDG_RUNTIME_DIR/djvu320 when that
-//                              folder is sound, else /tmp/djvu320-<uid>); on
-//                              the device only the start of their abstract
-//                              names (DecoderLink::kAbstractNames)
-//   DJVU320_DECODER_IDLE=s     a decoder ends after s seconds without a request
-//   DJVU320_DECODER_AHEAD_MS=n idle n ms after an answer, the decoder decodes
-//                              the next page ahead (0: never)
-//   DJVU320_DECODER_WAIT_MS=n  a request, a decoder's start included, takes
-//                              at most n ms; a decoder late beyond it is ended
-//   DJVU320_DECODER_STALL_MS=n the decoder waits n ms before each answer (for
-//                              fault tests)
-//   DJVU320_DECODER_TRACE=file the renderer appends "resident" or
-//                              "in-process: <why>" for every request, never
-//                              through a link, only to a file of its user
-//   DJVU320_DECODER_MARKS=1    the decoder marks each request's start and
-//                              end for the instruction counter
+//   DJVU320_DECODER_DIR=path   the socket folder instead of the default (on
+//                              the GP2X only the start of the abstract names)
+//   DJVU320_DECODER_IDLE=s     end after s seconds without a request (default
+//                              300)
+//   DJVU320_DECODER_AHEAD_MS=n idle time before decoding ahead (default 300;
+//                              0: never)
+//   DJVU320_DECODER_WAIT_MS=n  how long a request to the decoder may take,
+//                              its start included (default 20000); a decoder
+//                              that has not answered by then is ended
+//   DJVU320_DECODER_STALL_MS=n the decoder waits n ms before each answer
+//                              (fault tests)
+//   DJVU320_DECODER_TRACE=file the renderer appends `resident` or
+//                              `in-process: <why>` per request (never through
+//                              a link, only to a file of the user's own)
+//   DJVU320_DECODER_MARKS=1    the decoder marks each request for the ARM
+//                              instruction counter
+//
+// The default socket folder is $XDG_RUNTIME_DIR/djvu320 when that folder is
+// sound, else /tmp/djvu320-<uid>; the device's decoders go by abstract names
+// instead (DecoderLink::kAbstractNames).
 struct DecoderSettings {
     bool enabled = true;
     std::string folder;

@@ -1,6 +1,7 @@
 // The host key map by its properties: every button has a key, no key stands
 // for two, and every key reaches exactly its row's button. The README's key
-// table is held to the map, which pins each key to its button. The wheel and
+// table is held to the map, which pins each key to its button, and to the
+// button table's accounts of what each button does. The wheel and
 // a gamepad's hat by their tables of cases.
 
 #include <gtest/gtest.h>
@@ -241,14 +242,17 @@ TEST(KeyButtons, ReleasesAndOtherEventsStayAsTheyAre)
 
 // One line per button, in button order, with the keys that stand for it in
 // SDL's own names, in key order, then those pressed with Shift in the map's
-// order: "| 10 L | `l`, `page up`, shift+`space` |".
+// order, and what the button does as the button table (and so the splash)
+// says it: "| 10 L | `l`, `page up`, shift+`space` | page back |".
 TEST(KeyButtons, TheReadmesKeyTableIsTheKeyMap)
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    std::string expected = "| GP2X button | keys |\n|---|---|\n";
-    for (int button = 0; button < kButtonCount; ++button)
+    std::string expected = "| GP2X button | keys | does |\n|---|---|---|\n";
+    for (int button = 0; button < kButtonCount; ++button) {
+        const char* action = kButtonTexts[button].action;
         expected += "| " + std::to_string(button) + " " + kButtonTexts[button].button + " | " +
-                    keysOfButton(button, "`", "`") + " |\n";
+                    keysOfButton(button, "`", "`") + " | " + (action != nullptr ? action : "nothing") + " |\n";
+    }
     SDL_Quit();
     EXPECT_NE(fileText(README_PATH).find(expected), std::string::npos) << "the README should hold:\n" << expected;
 }

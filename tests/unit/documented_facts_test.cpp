@@ -1,0 +1,103 @@
+// Facts the README and the desktop files state about the code, held to the
+// code they come from: the failure lines that `make run` and the desktop
+// launcher show (platform/desktop/failure-lines) against the message table,
+// and the README's tour against the folders of the source tree.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "app/messages.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A log line as the table's format writes it, with stand-ins for the values.
+std::string lineOf(const char* format)
+{
+    std::string line;
+    for (const char* c = format; *c != '\0'; ++c) {
+        if (c[0] == '%' && c[1] == 'd') {
+            line += "320";
+            ++c;
+        } else if (c[0] == '%' && c[1] == 's') {
+            line += "No such file or directory";
+            ++c;
+        } else if (*c != '\n') {
+            line += *c;
+        }
+    }
+    return line;
+}
+
+// A failure is a line after which the reader leaves; Start's "quit" leaves
+// too, but ends a reading as the user asked.
+bool isFailure(const Message& message)
+{
+    return message.leaves && message.id != kQuit;
+}
+
+// The tour's rows: "| `app/` | ..." at the start of a line, up to the first
+// section after the tour's heading.
+std::set<std::string> tourFolders(const std::string& readme)
+{
+    size_t start = readme.find("\n## Where things live\n");
+    EXPECT_NE(start, std::string::npos) << "the README has no tour";
+    size_t end = readme.find("\n## ", start + 1);
+    std::string tour = readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::set<std::string> folders;
+    const std::regex row(R"(\n\| `([^`]+)/`)");
+    for (auto it = std::sregex_iterator(tour.begin(), tour.end(), row); it != std::sregex_iterator(); ++it)
+        folders.insert((*it)[1]);
+    return folders;
+}
+
+} // namespace
+
+// The file holds one extended regular expression (grep -E) on one line.
+TEST(DocumentedFacts, TheFailureLinesMatchEveryFailureOfTheMessageTableAndNoOtherLine)
+{
+    std::string text = readFile(FAILURE_LINES_PATH);
+    ASSERT_FALSE(text.empty());
+    ASSERT_EQ(text.find('\n'), text.size() - 1) << "one line, ended by a newline";
+    const std::regex pattern(text.substr(0, text.size() - 1), std::regex::extended);
+    int failures = 0;
+    for (const Message& message : kMessages) {
+        std::string line = lineOf(message.format);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(std::regex_search(line, pattern), isFailure(message));
+        failures += isFailure(message);
+    }
+    EXPECT_GT(failures, 0);
+}
+
+// Every folder of the tree down to two levels has a row of its own in the
+// tour, and every row names a folder that is there. Build folders, which
+// CMake marks with its cache, and hidden ones (an editor's, say) need none.
+TEST(DocumentedFacts, TheToursRowsAreTheFoldersOfTheTree)
+{
+    namespace fs = std::filesystem;
+    const fs::path top = SOURCE_DIR;
+    std::set<std::string> tree;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& path = it->path();
+        std::string name = path.filename().string();
+        if (!it->is_directory() || name[0] == '.' || fs::exists(path / "CMakeCache.txt")) {
+            if (it->is_directory())
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (it.depth() >= 1)
+            it.disable_recursion_pending();
+        tree.insert(fs::relative(path, top).string());
+    }
+    ASSERT_TRUE(tree.count("app") && tree.count("tests/support")) << "not the source tree: " << top;
+    std::set<std::string> tour = tourFolders(readFile(top / "README.md"));
+    for (const std::string& folder : tree)
+        EXPECT_TRUE(tour.count(folder)) << "the tour has no row for " << folder << "/";
+    for (const std::string& folder : tour)
+        EXPECT_TRUE(fs::is_directory(top / folder)) << "the tour's " << folder << "/ is not in the tree";
+}
