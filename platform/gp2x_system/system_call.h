@@ -3,7 +3,6 @@
 // instruction itself, the arguments in r0 to r5, the result (or minus the
 // error number) comes back in r0. Device builds only.
 
-#include <cstddef>
 #include <type_traits>
 
 #include "platform/gp2x_system/system_call_numbers.h"
