@@ -3,7 +3,9 @@
 // thread and hands over only where it waits (a contended mutex, a condition,
 // a join, a yield). What a thread computes between two waits is never
 // interrupted by another thread, so a mutex is a plain word and a condition
-// a counter of signals that its waiters watch.
+// a counter of signals that its waiters watch. When every thread waits and
+// none can end another's wait, the program says so and aborts; when the only
+// way on is a timed wait's deadline, it sleeps in the kernel until then.
 
 #include <cerrno>
 #include <cstdint>
@@ -37,6 +39,7 @@ constexpr size_t kDefaultStack = 256 * 1024;
 // C++'s record of caught and uncaught exceptions (ARM EABI: three words),
 // one per thread.
 constexpr size_t kExceptionWords = 3;
+constexpr int64_t kNoDeadline = INT64_MAX;
 
 struct Thread {
     bool used = false;
@@ -49,6 +52,11 @@ struct Thread {
     Gp2xContext context{};
     unsigned long exceptions[kExceptionWords]{};
     const void* keys[kMaxKeys]{};
+    // In waitFor(), found waiting when `runs` was checkedAt, until the
+    // deadline (in microseconds) if it has one.
+    bool waiting = false;
+    uint64_t checkedAt = 0;
+    int64_t deadline = kNoDeadline;
 };
 
 // Slot 0 is the program's first thread; a thread's id is its slot + 1, so
@@ -56,6 +64,9 @@ struct Thread {
 Thread threads[kMaxThreads];
 int current = 0;
 bool started = false;
+// Counts the times a thread went on with its own work (started, returned
+// from a wait or a yield): only then can a waiting thread's condition change.
+uint64_t runs = 0;
 
 struct Key {
     bool used = false;
@@ -73,7 +84,7 @@ void startFirstThread()
 
 void fail(const char* message)
 {
-    GP2X_CALL(write, 2, reinterpret_cast<long>(message), static_cast<long>(strlen(message)));
+    writeText(2, message);
     abort();
 }
 
@@ -125,25 +136,64 @@ int64_t microsecondsOf(const struct timespec* time)
     return int64_t(time->tv_sec) * 1000000 + time->tv_nsec / 1000;
 }
 
+// The earliest deadline of the threads when every one that has not
+// finished waits and has found its condition unmet since any thread last
+// did work of its own (so no wait can end but by a deadline); kNoDeadline
+// when none has a deadline; -1 when some thread can still go on.
+int64_t deadlineOfAllWaiting()
+{
+    int64_t earliest = kNoDeadline;
+    for (const Thread& thread : threads) {
+        if (!thread.used || thread.finished)
+            continue;
+        if (!thread.waiting || thread.checkedAt != runs)
+            return -1;
+        if (thread.deadline < earliest)
+            earliest = thread.deadline;
+    }
+    return earliest;
+}
+
+void sleepUntil(int64_t deadline)
+{
+    int64_t left = deadline - microsecondsNow();
+    if (left > 0) {
+        struct timespec pause = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// The running thread goes on with work of its own.
+void goOn()
+{
+    threads[current].waiting = false;
+    ++runs;
+}
+
 // Waits for done() to hold, letting the other threads run; false when the
 // deadline (if any) passed first.
 template <typename Done>
 bool waitFor(Done done, const struct timespec* deadline)
 {
+    startFirstThread();
+    const int64_t until = deadline != nullptr ? microsecondsOf(deadline) : kNoDeadline;
     while (!done()) {
-        if (deadline != nullptr && microsecondsNow() >= microsecondsOf(deadline))
+        if (until != kNoDeadline && microsecondsNow() >= until) {
+            goOn();
             return false;
-        if (!handOver()) {
-            // No other thread to wait for.
-            if (deadline == nullptr)
-                fail("gp2x_system: every thread waits for another; the program cannot go on\n");
-            int64_t left = microsecondsOf(deadline) - microsecondsNow();
-            if (left > 0) {
-                struct timespec pause = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
-                nanosleep(&pause, nullptr);
-            }
         }
+        Thread& self = threads[current];
+        self.waiting = true;
+        self.checkedAt = runs;
+        self.deadline = until;
+        const int64_t wake = deadlineOfAllWaiting();
+        if (wake == kNoDeadline)
+            fail("gp2x_system: every thread waits for another; the program cannot go on\n");
+        if (wake >= 0)
+            sleepUntil(wake);
+        handOver();
     }
+    goOn();
     return true;
 }
 
@@ -185,6 +235,7 @@ extern "C" {
 
 void gp2xRunThread(Thread* thread)
 {
+    goOn();
     pthread_exit(thread->start(thread->argument));
 }
 
@@ -271,11 +322,12 @@ int pthread_equal(pthread_t a, pthread_t b)
 void pthread_yield(void)
 {
     handOver();
+    goOn();
 }
 
 int sched_yield(void)
 {
-    handOver();
+    pthread_yield();
     return 0;
 }
 
@@ -436,12 +488,20 @@ int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex, co
     return waitOnCondition(condition, mutex, deadline);
 }
 
+// init_executed: 0 before the routine, kOnceRunning while it runs (and may
+// wait, letting other callers in), kOnceDone after. Later callers wait for it.
+constexpr int kOnceRunning = 1;
+constexpr int kOnceDone = 2;
+
 int pthread_once(pthread_once_t* once, void (*routine)(void))
 {
-    if (!once->init_executed) {
-        once->init_executed = 1;
+    if (once->init_executed == 0) {
+        once->init_executed = kOnceRunning;
         routine();
+        once->init_executed = kOnceDone;
+        return 0;
     }
+    waitFor([once] { return once->init_executed == kOnceDone; }, nullptr);
     return 0;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/gp2x_system/error_numbers.h"
+#include "tests/gp2x_system/kernel_headers.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -20,6 +24,29 @@ TEST(ErrorNumbers, KernelErrorsBecomeNewlibs)
 {
     for (const ErrorCase& c : kCases)
         EXPECT_EQ(newlibErrorNumber(c.kernel), c.newlib) << c.name;
+}
+
+TEST(ErrorNumbers, TheKernelsNumbersAreThoseOfDebiansArmHeaders)
+{
+    // ARM's asm/errno.h is the generic one.
+    std::map<std::string, long> kernel = kernelHeaderNumbers("asm-generic/errno-base.h", "");
+    const std::map<std::string, long> more = kernelHeaderNumbers("asm-generic/errno.h", "");
+    kernel.insert(more.begin(), more.end());
+    ASSERT_GT(kernel.size(), 120u) << "no errno values in " << kernelHeaderPath("asm-generic/errno.h");
+    struct Row {
+        const char* name;
+        int kernel;
+    };
+    const Row rows[] = {
+#define X(name, kernel, newlib) {#name, kernel},
+        GP2X_ERROR_NUMBERS
+#undef X
+    };
+    for (const Row& row : rows) {
+        const auto found = kernel.find(row.name);
+        ASSERT_NE(found, kernel.end()) << row.name;
+        EXPECT_EQ(found->second, row.kernel) << row.name;
+    }
 }
 
 TEST(ErrorNumbers, AnErrorNewlibLacksBecomesEio)

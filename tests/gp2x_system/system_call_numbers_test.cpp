@@ -1,9 +1,12 @@
 #include "platform/gp2x_system/system_call_numbers.h"
+#include "tests/gp2x_system/kernel_headers.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -74,6 +77,27 @@ TEST(SystemCallNumbers, TheBinaryCheckAllowsExactlyLinux24sCalls)
         EXPECT_EQ(allowed.count(number) == 1, implementedByLinux24(number)) << number;
 }
 
+// The header's name where a later kernel renamed a call (2.6 named the
+// 64-bit-offset pwrite pwrite64, at the same number).
+std::string headerName(const std::string& name)
+{
+    return name == "pwrite" ? "pwrite64" : name;
+}
+
+TEST(SystemCallNumbers, EveryCallHasTheOldAbisNumberInDebiansHeader)
+{
+    const std::map<std::string, long> oldAbi = kernelHeaderNumbers("asm/unistd-oabi.h", "__NR_");
+    ASSERT_GT(oldAbi.size(), 300u) << "no call numbers in " << kernelHeaderPath("asm/unistd-oabi.h");
+    for (const Call& call : kCalls) {
+        const auto found = oldAbi.find(headerName(call.name));
+        ASSERT_NE(found, oldAbi.end()) << call.name << " is not in " << kernelHeaderPath("asm/unistd-oabi.h");
+        EXPECT_EQ(found->second, call.number) << call.name;
+    }
+    const std::map<std::string, long> base = kernelHeaderNumbers("asm/unistd.h", "__NR_");
+    ASSERT_EQ(base.count("OABI_SYSCALL_BASE"), 1u) << kernelHeaderPath("asm/unistd.h");
+    EXPECT_EQ(base.at("OABI_SYSCALL_BASE"), GP2X_OLD_ABI_BASE);
+}
+
 TEST(SystemCallNumbers, NoTwoCallsShareANumber)
 {
     for (const Call& a : kCalls) {
@@ -122,6 +146,21 @@ TEST(SystemCallNumbers, SocketOperationsAreSocketcallsOwnNumbers)
     EXPECT_EQ(GP2X_SOCKET_socketpair, 8);
     EXPECT_EQ(GP2X_SOCKET_recv, 10);
     EXPECT_EQ(GP2X_SOCKET_getsockopt, 15);
+}
+
+TEST(SystemCallNumbers, SocketOperationsHaveTheNumbersOfDebiansHeader)
+{
+    // SYS_SOCKET, SYS_BIND...: the operation's name in capitals.
+    const std::map<std::string, long> operations = kernelHeaderNumbers("linux/net.h", "SYS_");
+    ASSERT_GE(operations.size(), 17u) << "no socketcall operations in " << kernelHeaderPath("linux/net.h");
+    for (const Call& call : kSocketCalls) {
+        std::string name = call.name;
+        for (char& c : name)
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        const auto found = operations.find(name);
+        ASSERT_NE(found, operations.end()) << call.name;
+        EXPECT_EQ(found->second, call.number) << call.name;
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/time.h>
+#include <sys/times.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -415,6 +416,139 @@ void checkThreads()
     pthread_mutex_unlock(&relay.mutex);
 }
 
+// Two threads that each wait for the other: the program says so on stderr
+// and aborts, rather than handing over between them for ever. Tried in a
+// child, which gets 20 seconds.
+void checkWaitNoThreadCanEnd()
+{
+    int ends[2];
+    if (pipe(ends) != 0) {
+        check(false, "a pipe for the deadlock's check");
+        return;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        dup2(ends[1], STDERR_FILENO);
+        static pthread_mutex_t held = PTHREAD_MUTEX_INITIALIZER;
+        pthread_mutex_lock(&held);
+        pthread_t other;
+        pthread_create(&other, nullptr, [](void*) -> void* {
+            pthread_mutex_lock(&held);
+            return nullptr;
+        }, nullptr);
+        pthread_join(other, nullptr);
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string said;
+    const long long giveUp = millisecondsNow() + 20000;
+    pollfd output = {ends[0], POLLIN, 0};
+    while (millisecondsNow() < giveUp && poll(&output, 1, 100) >= 0) {
+        if (output.revents == 0)
+            continue;
+        char bytes[256];
+        ssize_t got = read(ends[0], bytes, sizeof bytes);
+        if (got <= 0)
+            break;
+        said.append(bytes, static_cast<size_t>(got));
+    }
+    close(ends[0]);
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) != child) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    check(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, "two threads waiting on each other abort the program");
+    // Under qemu its own note of the signal follows.
+    check(said.rfind("gp2x_system: every thread waits for another; the program cannot go on\n", 0) == 0,
+          "and it says why on stderr");
+}
+
+struct Sleeper {
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+    pthread_cond_t never = PTHREAD_COND_INITIALIZER;
+    bool stop = false;
+};
+
+void* waitUntilStopped(void* argument)
+{
+    Sleeper* sleeper = static_cast<Sleeper*>(argument);
+    pthread_mutex_lock(&sleeper->mutex);
+    while (!sleeper->stop)
+        pthread_cond_wait(&sleeper->wake, &sleeper->mutex);
+    pthread_mutex_unlock(&sleeper->mutex);
+    return nullptr;
+}
+
+long processorTicks()
+{
+    struct tms used;
+    times(&used);
+    return used.tms_utime + used.tms_stime;
+}
+
+// A timed wait while the only other thread waits without a deadline: the
+// program sleeps in the kernel until the deadline instead of handing over
+// between the two, so the wait costs next to no processor time.
+void checkTimedWaitSleeps()
+{
+    // times() counts in Linux's USER_HZ.
+    constexpr long kTicksPerSecond = 100;
+    constexpr long kWaitMs = 300;
+    Sleeper sleeper;
+    pthread_t thread;
+    pthread_create(&thread, nullptr, waitUntilStopped, &sleeper);
+    pthread_mutex_lock(&sleeper.mutex);
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    long long deadlineUs = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_usec + kWaitMs * 1000;
+    struct timespec deadline = {static_cast<time_t>(deadlineUs / 1000000), static_cast<long>(deadlineUs % 1000000) * 1000};
+    const long long before = millisecondsNow();
+    const long ticksBefore = processorTicks();
+    const int result = pthread_cond_timedwait(&sleeper.never, &sleeper.mutex, &deadline);
+    const long ticks = processorTicks() - ticksBefore;
+    const long long waited = millisecondsNow() - before;
+    sleeper.stop = true;
+    pthread_cond_broadcast(&sleeper.wake);
+    pthread_mutex_unlock(&sleeper.mutex);
+    check(pthread_join(thread, nullptr) == 0 && result == ETIMEDOUT && waited >= kWaitMs - 20,
+          "a timed wait beside a waiting thread times out");
+    printf("     (%ld ms of processor time in a %lld ms wait)\n", ticks * 1000 / kTicksPerSecond, waited);
+    check(ticks * 1000 / kTicksPerSecond < kWaitMs / 3, "and sleeps meanwhile rather than spinning");
+}
+
+pthread_once_t onceOnly = PTHREAD_ONCE_INIT;
+int onceRuns = 0;
+bool onceDone = false;
+
+// Hands over in the middle, so that the other caller comes while it runs.
+void slowRoutine()
+{
+    ++onceRuns;
+    for (int i = 0; i < 5; ++i)
+        sched_yield();
+    onceDone = true;
+}
+
+void* callOnceToo(void*)
+{
+    pthread_once(&onceOnly, slowRoutine);
+    return reinterpret_cast<void*>(onceDone ? 1 : 0);
+}
+
+void checkOnce()
+{
+    pthread_t thread;
+    pthread_create(&thread, nullptr, callOnceToo, nullptr);
+    pthread_once(&onceOnly, slowRoutine);
+    void* sawDone = nullptr;
+    pthread_join(thread, &sawDone);
+    check(onceRuns == 1, "pthread_once runs its routine once");
+    check(sawDone != nullptr, "a second caller of pthread_once returns only after the routine");
+}
+
 void checkUnavailable()
 {
     // Said on stderr; the check sees only the result.
@@ -434,6 +568,9 @@ int main(int argc, char** argv)
     checkSignals();
     checkIntervalTimer();
     checkThreads();
+    checkWaitNoThreadCanEnd();
+    checkTimedWaitSleeps();
+    checkOnce();
     checkUnavailable();
     printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

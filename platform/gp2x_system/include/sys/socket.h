@@ -1,7 +1,7 @@
 #pragma once
 // Sockets on the device (newlib has none): Linux's values and records,
 // passed to the kernel unchanged, for the local (Unix) sockets the layer's
-// socket_calls.cpp makes through socketcall().
+// sockets.cpp makes through socketcall().
 #include <sys/types.h>
 #include <sys/time.h>
 

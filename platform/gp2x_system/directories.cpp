@@ -44,9 +44,7 @@ struct dirent* readdir(DIR* directory)
     }
     DirectoryEntry entry;
     while (!DirectoryEntry::next(directory->buffer, directory->filled, &directory->offset, &entry)) {
-        long filled = libraryResult(GP2X_CALL(getdents64, directory->descriptor,
-                                              reinterpret_cast<long>(directory->buffer),
-                                              static_cast<long>(sizeof directory->buffer)));
+        long filled = GP2X_LIBRARY_CALL(getdents64, directory->descriptor, directory->buffer, sizeof directory->buffer);
         if (filled <= 0)
             return nullptr;
         directory->filled = static_cast<size_t>(filled);

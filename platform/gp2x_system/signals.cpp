@@ -1,11 +1,13 @@
 // Signals by Linux 2.4's old sigaction(), with newlib's numbers: every
 // handler the program installs is reached through one dispatcher that gives
-// it newlib's number for the kernel's, and returns through sigreturn.
+// it newlib's number for the kernel's, and returns through sigreturn. Also
+// sending signals and the signal mask.
 
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
+#include "platform/gp2x_system/kernel_records.h"
 #include "platform/gp2x_system/signal_numbers.h"
 #include "platform/gp2x_system/system_call.h"
 
@@ -16,14 +18,6 @@ GP2X_SIGNAL_NUMBERS
 extern "C" void gp2xSignalReturn();
 
 namespace {
-
-// Linux's struct old_sigaction on ARM.
-struct KernelSigaction {
-    void (*handler)(int);
-    unsigned long mask;
-    unsigned long flags;
-    void (*restorer)();
-};
 
 constexpr unsigned long kKernelNoChildStop = 0x00000001;
 constexpr unsigned long kKernelRestorer = 0x04000000;
@@ -65,10 +59,7 @@ int changeAction(int signal, const struct sigaction* action, struct sigaction* p
     void (*hadHandler)(int) = handlers[signal];
     if (action != nullptr && isOwnHandler(action->sa_handler))
         handlers[signal] = action->sa_handler;
-    long result = libraryResult(GP2X_CALL(sigaction, kernelSignal,
-                                          action != nullptr ? reinterpret_cast<long>(&wanted) : 0,
-                                          reinterpret_cast<long>(&had)));
-    if (result < 0) {
+    if (GP2X_LIBRARY_CALL(sigaction, kernelSignal, action != nullptr ? &wanted : nullptr, &had) < 0) {
         handlers[signal] = hadHandler;
         return -1;
     }
@@ -106,6 +97,16 @@ _sig_func_ptr _signal_r(struct _reent*, int signal, _sig_func_ptr handler)
     return ::signal(signal, handler);
 }
 
+int _kill(int process, int signal)
+{
+    int kernel = kernelSignalNumber(signal);
+    if (kernel < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return GP2X_LIBRARY_CALL(kill, process, kernel);
+}
+
 int raise(int signal)
 {
     return kill(getpid(), signal);
@@ -125,10 +126,7 @@ int sigprocmask(int how, const sigset_t* set, sigset_t* previous)
     }
     unsigned long wanted = set != nullptr ? kernelSignalSet(*set) : 0;
     unsigned long had = 0;
-    long result = libraryResult(GP2X_CALL(sigprocmask, kernelHow < 0 ? 0 : kernelHow,
-                                          set != nullptr ? reinterpret_cast<long>(&wanted) : 0,
-                                          reinterpret_cast<long>(&had)));
-    if (result < 0)
+    if (GP2X_LIBRARY_CALL(sigprocmask, kernelHow < 0 ? 0 : kernelHow, set != nullptr ? &wanted : nullptr, &had) < 0)
         return -1;
     if (previous != nullptr)
         *previous = static_cast<sigset_t>(newlibSignalSet(had));
