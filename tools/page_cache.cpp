@@ -65,6 +65,13 @@ size_t PageCache::measuredHeap()
 #endif
 }
 
+void PageCache::shareOneHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 PageCache::PageCache(LibrarySession& session) : PageCache(session, Limits()) {}
 
 PageCache::PageCache(LibrarySession& session, const Limits& limits) : session_(session), limits_(limits)

@@ -33,6 +33,10 @@ struct PageCache {
     // Bytes of heap in use, where the C library can tell; 0 elsewhere (then
     // only maxPages bounds the pages kept).
     static size_t measuredHeap();
+    // Called before the library starts: one heap for every thread, so the
+    // heap figure covers the library's decoding threads too, and no arena per
+    // thread is kept around.
+    static void shareOneHeap();
 
     // What the cache may hold: pages while the heap is within `heapBudget`
     // bytes over what it was once the document was open, and never more

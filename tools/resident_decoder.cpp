@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -207,11 +206,7 @@ bool ResidentDecoder::listen()
 
 void ResidentDecoder::open()
 {
-#if defined(__GLIBC__)
-    // One heap for every thread, so the heap figure covers the library's
-    // decoding threads too, and no arena per thread is kept around.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    PageCache::shareOneHeap();
     readers_.push_back(setup_.reader);
     lastRequest_ = DecoderLink::now();
     lastReaderCheck_ = lastRequest_;
