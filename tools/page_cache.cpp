@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <malloc.h>
+// The device's pthread.h says whether its threads are cooperative.
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
