@@ -37,7 +37,8 @@ PageCache::Limits limitsOf(size_t maxPages, size_t heapBudget)
     return limits;
 }
 
-constexpr size_t kNoHeapLimit = size_t(1) << 40;
+// Far more than the test's heap ever says, with room to add to it on 32 bits.
+constexpr size_t kNoHeapLimit = size_t(1) << 30;
 
 // A request of action 0 decodes ahead; any other is a request for that page.
 constexpr int kAhead = 0;
