@@ -6,12 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -19,7 +15,6 @@
 
 #include "protocol/document_identity.h"
 #include "protocol/render_request.h"
-#include "tools/page_budget.h"
 
 namespace {
 
@@ -30,31 +25,6 @@ constexpr int kAheadPollMilliseconds = 10;
 // A connected renderer has this long to send its request, and to take the answer.
 constexpr int kQueryMilliseconds = 2000;
 constexpr int kAnswerSendMilliseconds = 5000;
-#if defined(GP2X_COOPERATIVE_THREADS)
-// The library's decoding thread runs only while this one waits for it, never
-// while it waits in poll(): decoding ahead happens in the loop itself.
-constexpr bool kCooperativeThreads = true;
-#else
-constexpr bool kCooperativeThreads = false;
-#endif
-// Pages kept at most, whatever the heap says.
-constexpr size_t kMaxHeldPages = 6;
-
-// Bytes of heap in use, where the C library can tell; 0 elsewhere (then
-// only kMaxHeldPages bounds the pages kept).
-size_t heapInUse()
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#elif defined(__NEWLIB__)
-    // newlib's heap grows by sbrk alone: every block is counted here.
-    struct mallinfo info = mallinfo();
-    return info.uordblks;
-#else
-    return 0;
-#endif
-}
 
 // Standard streams on /dev/null and every other inherited descriptor
 // closed, so the decoder holds no pipe of the reader's open. The
@@ -78,31 +48,6 @@ void detachDescriptors(int keep, bool marks)
     for (int descriptor = 3; descriptor < limit; ++descriptor)
         if (descriptor != keep)
             close(descriptor);
-}
-
-std::vector<int> threadIds()
-{
-    std::vector<int> ids;
-    DIR* folder = opendir("/proc/self/task");
-    if (folder == nullptr)
-        return ids;
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
-            ids.push_back(atoi(entry->d_name));
-    }
-    closedir(folder);
-    return ids;
-}
-
-// The library starts a thread for each page it decodes; the ones that
-// appeared since `before` get the lowest priority. Where threads cannot be
-// told apart (no /proc/self/task) nothing changes.
-void lowerNewThreads(const std::vector<int>& before)
-{
-    for (int id : threadIds()) {
-        if (id != getpid() && std::find(before.begin(), before.end(), id) == before.end())
-            setpriority(PRIO_PROCESS, static_cast<id_t>(id), 19);
-    }
 }
 
 // The instruction counter notes a write to fd -1000 - k as mark k; the
@@ -261,11 +206,7 @@ bool ResidentDecoder::listen()
 
 void ResidentDecoder::open()
 {
-#if defined(__GLIBC__)
-    // One heap for every thread, so the heap figure covers the library's
-    // decoding threads too, and no arena per thread is kept around.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    PageCache::shareOneHeap();
     readers_.push_back(setup_.reader);
     lastRequest_ = DecoderLink::now();
     lastReaderCheck_ = lastRequest_;
@@ -278,17 +219,15 @@ void ResidentDecoder::open()
     struct stat now;
     if (stat(setup_.documentPath.c_str(), &now) != 0 || !sameDocument(now, setup_.identity))
         return;
-    ddjvu_cache_set_size(session_->context, kDecodedPageBudget);
-    pageCount_ = ddjvu_document_get_pagenum(session_->document);
-    opened_ = true;
-    heapBaseline_ = heapInUse();
+    cache_ = std::make_unique<PageCache>(*session_);
 }
 
 void ResidentDecoder::loop()
 {
     for (;;) {
         session_->handleMessages(false);
-        settleAhead();
+        if (cache_)
+            cache_->settle();
         long long now = DecoderLink::now();
         if (now - lastReaderCheck_ >= kReaderCheckMilliseconds) {
             lastReaderCheck_ = now;
@@ -299,14 +238,14 @@ void ResidentDecoder::loop()
             finish();
         if (aheadDue_ >= 0 && now >= aheadDue_) {
             aheadDue_ = -1;
-            startAhead();
+            if (cache_)
+                cache_->startAhead();
         }
         long long wait = lastReaderCheck_ + kReaderCheckMilliseconds - now;
         if (aheadDue_ >= 0)
             wait = std::min(wait, aheadDue_ - now);
-        for (const HeldPage& held : held_)
-            if (!held.done)
-                wait = std::min<long long>(wait, kAheadPollMilliseconds);
+        if (cache_ && cache_->decodingAhead())
+            wait = std::min<long long>(wait, kAheadPollMilliseconds);
         pollfd incoming = {listener_, POLLIN, 0};
         int ready = poll(&incoming, 1, static_cast<int>(std::max<long long>(wait, 0)));
         if (ready <= 0)
@@ -377,7 +316,8 @@ void ResidentDecoder::serve(int client)
     long long sendDeadline = DecoderLink::now() + kAnswerSendMilliseconds;
     if (DecoderLink::sendAll(client, &answer, sizeof answer, sendDeadline) && rows)
         DecoderLink::sendAll(client, records_.data(), records_.size(), sendDeadline);
-    keepWithinBudget();
+    if (cache_)
+        cache_->keepWithinBudget();
     mark(setup_.settings.marks, kMarkRequestEnd);
     lastRequest_ = DecoderLink::now();
     if (setup_.settings.aheadMilliseconds > 0)
@@ -389,10 +329,10 @@ void ResidentDecoder::serve(int client)
 // messages and statuses stay its own.
 bool ResidentDecoder::answer(const RenderRequest& request)
 {
-    if (!opened_ || request.page < 1 || request.page > pageCount_ || request.subsample < 1 ||
+    if (!cache_ || request.page < 1 || request.page > cache_->pageCount() || request.subsample < 1 ||
         request.subsample > kMaxRendererSubsample)
         return false;
-    HeldPage* held = pageFor(request.page);
+    PageCache::HeldPage* held = cache_->pageFor(request.page);
     if (held == nullptr)
         return false;
     int fullWidth = ddjvu_page_get_width(held->page);
@@ -410,155 +350,6 @@ bool ResidentDecoder::answer(const RenderRequest& request)
         return false;
     records_.resize(bytes);
     rows_->render(held->page, true, fullWidth, fullHeight, request.subsample, window, records_.data());
-    if (request.page != lastPage_ && lastPage_ != 0)
-        direction_ = request.page > lastPage_ ? 1 : -1;
-    lastPage_ = request.page;
+    cache_->noteShown(request.page);
     return true;
-}
-
-ResidentDecoder::HeldPage* ResidentDecoder::pageFor(int number)
-{
-    if (std::find(failed_.begin(), failed_.end(), number) != failed_.end())
-        return nullptr;
-    for (size_t i = 0; i < held_.size(); ++i) {
-        HeldPage& held = held_[i];
-        if (held.number != number)
-            continue;
-        if (!held.done) {
-            held.done = true;
-            held.decoded = session_->decodePage(held.page);
-        }
-        if (held.decoded) {
-            held.lastUse = ++useClock_;
-            return &held;
-        }
-        // Decoded ahead beside other pages, it may only have lacked room.
-        release(i);
-        break;
-    }
-    // One that did not fit beside the pages kept is decoded alone.
-    if (std::find(aheadFailed_.begin(), aheadFailed_.end(), number) != aheadFailed_.end() && !held_.empty()) {
-        while (!held_.empty())
-            release(held_.size() - 1);
-        giveMemoryBack();
-    }
-    HeldPage held;
-    held.number = number;
-    held.page = ddjvu_page_create_by_pageno(session_->document, number - 1);
-    if (held.page == nullptr)
-        return nullptr;
-    held.done = true;
-    held.decoded = session_->decodePage(held.page);
-    if (!held.decoded && !held_.empty()) {
-        // Once more alone, with what the pages kept took given back.
-        ddjvu_page_release(held.page);
-        while (!held_.empty())
-            release(held_.size() - 1);
-        giveMemoryBack();
-        held.page = ddjvu_page_create_by_pageno(session_->document, number - 1);
-        if (held.page == nullptr)
-            return nullptr;
-        held.decoded = session_->decodePage(held.page);
-    }
-    if (!held.decoded) {
-        ddjvu_page_release(held.page);
-        failed_.push_back(number);
-        giveMemoryBack();
-        return nullptr;
-    }
-    held.lastUse = ++useClock_;
-    held_.push_back(held);
-    return &held_.back();
-}
-
-void ResidentDecoder::startAhead()
-{
-    int next = lastPage_ + direction_;
-    if (!opened_ || lastPage_ == 0 || next < 1 || next > pageCount_)
-        return;
-    for (const HeldPage& held : held_)
-        if (held.number == next)
-            return;
-    if (std::find(failed_.begin(), failed_.end(), next) != failed_.end() ||
-        std::find(aheadFailed_.begin(), aheadFailed_.end(), next) != aheadFailed_.end())
-        return;
-    std::vector<int> before = threadIds();
-    HeldPage held;
-    held.number = next;
-    held.page = ddjvu_page_create_by_pageno(session_->document, next - 1);
-    if (held.page == nullptr)
-        return;
-    lowerNewThreads(before);
-    held.lastUse = ++useClock_;
-    held_.push_back(held);
-    // A request that comes meanwhile waits for this one page.
-    if (kCooperativeThreads) {
-        HeldPage& ahead = held_.back();
-        ahead.done = true;
-        ahead.decoded = session_->decodePage(ahead.page);
-        if (!ahead.decoded) {
-            release(held_.size() - 1);
-            aheadFailed_.push_back(next);
-            giveMemoryBack();
-        }
-        keepWithinBudget();
-    }
-}
-
-void ResidentDecoder::settleAhead()
-{
-    bool settled = false;
-    for (size_t i = 0; i < held_.size(); ++i) {
-        HeldPage& held = held_[i];
-        if (held.done || !ddjvu_page_decoding_done(held.page))
-            continue;
-        held.done = true;
-        held.decoded = !ddjvu_page_decoding_error(held.page);
-        settled = true;
-        if (!held.decoded) {
-            aheadFailed_.push_back(held.number);
-            release(i);
-            giveMemoryBack();
-            --i;
-        }
-    }
-    if (settled)
-        keepWithinBudget();
-}
-
-// After a failed decoding (a damaged page, or one the heap cannot hold):
-// what it took goes back to the system, so that the renderer, which then
-// decodes the page itself and says why, has the room the decoder had.
-void ResidentDecoder::giveMemoryBack()
-{
-    ddjvu_cache_clear(session_->context);
-    malloc_trim(0);
-}
-
-void ResidentDecoder::release(size_t index)
-{
-    ddjvu_page_release(held_[index].page);
-    held_.erase(held_.begin() + static_cast<long>(index));
-}
-
-// Drops the least recently used pages, never the one shown last, the one
-// ahead of it nor one still decoding, until the heap is within the budget.
-// When those two alone exceed it, both stay: each page of a document of
-// large pages is then decoded once, ahead, and the one before it goes at
-// the next page turn.
-void ResidentDecoder::keepWithinBudget()
-{
-    for (;;) {
-        size_t heap = heapInUse();
-        bool over = held_.size() > kMaxHeldPages || (heap > heapBaseline_ + kDecodedPageBudget);
-        if (!over || held_.size() <= 1)
-            return;
-        std::vector<PageBudget::Held> uses;
-        for (const HeldPage& held : held_)
-            uses.push_back({held.number, held.done, held.lastUse});
-        size_t oldest = PageBudget::pageToDrop(uses, lastPage_, lastPage_ + direction_);
-        if (oldest == held_.size())
-            return;
-        release(oldest);
-    }
 }

@@ -11,18 +11,17 @@
 #include "protocol/render_request.h"
 #include "tools/decoder_settings.h"
 #include "tools/library_session.h"
+#include "tools/page_cache.h"
 #include "tools/reader_process.h"
 #include "tools/window_rows.h"
 
 // The resident decoder of one document: it opens the document once, keeps
-// the decoded pages of recent requests within kDecodedPageBudget and answers
-// window requests on its socket, one at a time. After
-// settings.aheadMilliseconds without a request it decodes the page the
-// reader likely needs next (the one after a forward move, before a backward
-// one) in the library's decoding thread at the lowest priority; a request
-// meanwhile is served at once in its own decoding thread. It ends after
-// settings.idleSeconds without a request, or within about half a second
-// once every reader it served has ended or the document has been replaced.
+// the decoded pages of recent requests in its PageCache and answers window
+// requests on its socket, one at a time. After settings.aheadMilliseconds
+// without a request the cache decodes the page the reader likely needs next;
+// a request meanwhile is served at once. It ends after settings.idleSeconds
+// without a request, or within about half a second once every reader it
+// served has ended or the document has been replaced.
 //
 // It runs in the grandchild of a renderer, started before the renderer
 // starts the library (so no library thread is copied by fork), detached
@@ -51,14 +50,6 @@ struct ResidentDecoder {
     static Started start(const Setup& setup, long long deadline);
 
 private:
-    struct HeldPage {
-        int number = 0;
-        ddjvu_page_t* page = nullptr;
-        bool done = false;    // decoding finished
-        bool decoded = false; // and succeeded
-        unsigned long lastUse = 0;
-    };
-
     Setup setup_;
     std::string socketPath_;
     std::string lockPath_;
@@ -69,22 +60,13 @@ private:
     ino_t socketInode_ = 0;
     std::unique_ptr<LibrarySession> session_;
     std::unique_ptr<WindowRows> rows_;
-    bool opened_ = false;
-    int pageCount_ = 0;
-    std::vector<HeldPage> held_;
-    // Pages that failed alone: the renderer decodes them. Pages that failed
-    // ahead, perhaps only for room beside others: decoded on request alone.
-    std::vector<int> failed_;
-    std::vector<int> aheadFailed_;
+    // Made once the document is open and still the one named.
+    std::unique_ptr<PageCache> cache_;
     std::vector<ReaderProcess> readers_;
     std::vector<unsigned char> records_;
-    unsigned long useClock_ = 0;
-    int lastPage_ = 0;
-    int direction_ = 1;
     long long aheadDue_ = -1;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;
-    size_t heapBaseline_ = 0;
 
     explicit ResidentDecoder(const Setup& setup);
     [[noreturn]] void runDetached(int readyDescriptor);
@@ -96,12 +78,6 @@ private:
     [[noreturn]] void finish();
     void serve(int client);
     bool answer(const RenderRequest& request);
-    HeldPage* pageFor(int number);
-    void settleAhead();
-    void startAhead();
-    void release(size_t index);
-    void giveMemoryBack();
-    void keepWithinBudget();
     bool readersGone();
     bool documentReplaced() const;
 };

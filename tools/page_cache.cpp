@@ -1,0 +1,257 @@
+#include "tools/page_cache.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <malloc.h>
+// The device's pthread.h says whether its threads are cooperative.
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "tools/page_budget.h"
+
+namespace {
+
+#if defined(GP2X_COOPERATIVE_THREADS)
+// The library's decoding thread runs only while this one waits for it, never
+// while the decoder waits in poll(): decoding ahead happens in the loop itself.
+constexpr bool kCooperativeThreads = true;
+#else
+constexpr bool kCooperativeThreads = false;
+#endif
+
+std::vector<int> threadIds()
+{
+    std::vector<int> ids;
+    DIR* folder = opendir("/proc/self/task");
+    if (folder == nullptr)
+        return ids;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
+            ids.push_back(atoi(entry->d_name));
+    }
+    closedir(folder);
+    return ids;
+}
+
+// The library starts a thread for each page it decodes; the ones that
+// appeared since `before` get the lowest priority. Where threads cannot be
+// told apart (no /proc/self/task) nothing changes.
+void lowerNewThreads(const std::vector<int>& before)
+{
+    for (int id : threadIds()) {
+        if (id != getpid() && std::find(before.begin(), before.end(), id) == before.end())
+            setpriority(PRIO_PROCESS, static_cast<id_t>(id), 19);
+    }
+}
+
+bool contains(const std::vector<int>& numbers, int number)
+{
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+} // namespace
+
+size_t PageCache::measuredHeap()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#elif defined(__NEWLIB__)
+    // newlib's heap grows by sbrk alone: every block is counted here.
+    struct mallinfo info = mallinfo();
+    return info.uordblks;
+#else
+    return 0;
+#endif
+}
+
+void PageCache::shareOneHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+PageCache::PageCache(LibrarySession& session) : PageCache(session, Limits()) {}
+
+PageCache::PageCache(LibrarySession& session, const Limits& limits) : session_(session), limits_(limits)
+{
+    ddjvu_cache_set_size(session_.context, limits_.heapBudget);
+    pageCount_ = ddjvu_document_get_pagenum(session_.document);
+    heapBaseline_ = limits_.heapInUse();
+}
+
+PageCache::~PageCache()
+{
+    releaseAll();
+}
+
+PageCache::HeldPage* PageCache::pageFor(int number)
+{
+    if (contains(failed_, number))
+        return nullptr;
+    for (size_t i = 0; i < held_.size(); ++i) {
+        HeldPage& held = held_[i];
+        if (held.number != number)
+            continue;
+        if (!held.done) {
+            held.done = true;
+            held.decoded = session_.decodePage(held.page);
+        }
+        if (held.decoded) {
+            held.lastUse = ++useClock_;
+            return &held;
+        }
+        // Decoded ahead beside other pages, it may only have lacked room.
+        release(i);
+        break;
+    }
+    // One that did not fit beside the pages kept is decoded alone.
+    if (contains(aheadFailed_, number) && !held_.empty()) {
+        releaseAll();
+        giveMemoryBack();
+    }
+    HeldPage held;
+    held.number = number;
+    held.page = ddjvu_page_create_by_pageno(session_.document, number - 1);
+    if (held.page == nullptr)
+        return nullptr;
+    held.done = true;
+    held.decoded = session_.decodePage(held.page);
+    if (!held.decoded && !held_.empty()) {
+        // Once more alone, with what the pages kept took given back.
+        ddjvu_page_release(held.page);
+        releaseAll();
+        giveMemoryBack();
+        held.page = ddjvu_page_create_by_pageno(session_.document, number - 1);
+        if (held.page == nullptr)
+            return nullptr;
+        held.decoded = session_.decodePage(held.page);
+    }
+    if (!held.decoded) {
+        ddjvu_page_release(held.page);
+        failed_.push_back(number);
+        giveMemoryBack();
+        return nullptr;
+    }
+    held.lastUse = ++useClock_;
+    held_.push_back(held);
+    return &held_.back();
+}
+
+void PageCache::noteShown(int number)
+{
+    if (number != lastPage_ && lastPage_ != 0)
+        direction_ = number > lastPage_ ? 1 : -1;
+    lastPage_ = number;
+}
+
+int PageCache::aheadPage() const
+{
+    int next = lastPage_ + direction_;
+    if (lastPage_ == 0 || next < 1 || next > pageCount_)
+        return 0;
+    for (const HeldPage& held : held_)
+        if (held.number == next)
+            return 0;
+    if (contains(failed_, next) || contains(aheadFailed_, next))
+        return 0;
+    return next;
+}
+
+void PageCache::startAhead()
+{
+    int next = aheadPage();
+    if (next == 0)
+        return;
+    std::vector<int> before = threadIds();
+    HeldPage held;
+    held.number = next;
+    held.page = ddjvu_page_create_by_pageno(session_.document, next - 1);
+    if (held.page == nullptr)
+        return;
+    lowerNewThreads(before);
+    held.lastUse = ++useClock_;
+    held_.push_back(held);
+    // A request that comes meanwhile waits for this one page.
+    if (kCooperativeThreads) {
+        HeldPage& ahead = held_.back();
+        ahead.done = true;
+        ahead.decoded = session_.decodePage(ahead.page);
+        if (!ahead.decoded) {
+            release(held_.size() - 1);
+            aheadFailed_.push_back(next);
+            giveMemoryBack();
+        }
+        keepWithinBudget();
+    }
+}
+
+bool PageCache::decodingAhead() const
+{
+    for (const HeldPage& held : held_)
+        if (!held.done)
+            return true;
+    return false;
+}
+
+void PageCache::settle()
+{
+    bool settled = false;
+    for (size_t i = 0; i < held_.size(); ++i) {
+        HeldPage& held = held_[i];
+        if (held.done || !ddjvu_page_decoding_done(held.page))
+            continue;
+        held.done = true;
+        held.decoded = !ddjvu_page_decoding_error(held.page);
+        settled = true;
+        if (!held.decoded) {
+            aheadFailed_.push_back(held.number);
+            release(i);
+            giveMemoryBack();
+            --i;
+        }
+    }
+    if (settled)
+        keepWithinBudget();
+}
+
+void PageCache::keepWithinBudget()
+{
+    for (;;) {
+        size_t heap = limits_.heapInUse();
+        bool over = held_.size() > limits_.maxPages || (heap > heapBaseline_ + limits_.heapBudget);
+        if (!over || held_.size() <= 1)
+            return;
+        std::vector<PageBudget::Held> uses;
+        for (const HeldPage& held : held_)
+            uses.push_back({held.number, held.done, held.lastUse});
+        size_t oldest = PageBudget::pageToDrop(uses, lastPage_, lastPage_ + direction_);
+        if (oldest == held_.size())
+            return;
+        release(oldest);
+    }
+}
+
+// After a failed decoding (a damaged page, or one the heap cannot hold):
+// what it took goes back to the system, so that the renderer, which then
+// decodes the page itself and says why, has the room the decoder had.
+void PageCache::giveMemoryBack()
+{
+    ddjvu_cache_clear(session_.context);
+    malloc_trim(0);
+}
+
+void PageCache::release(size_t index)
+{
+    ddjvu_page_release(held_[index].page);
+    held_.erase(held_.begin() + static_cast<long>(index));
+}
+
+void PageCache::releaseAll()
+{
+    while (!held_.empty())
+        release(held_.size() - 1);
+}
