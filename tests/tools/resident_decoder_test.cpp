@@ -990,9 +990,12 @@ TEST_F(ResidentDecoderTest, AStartSaysWhetherItsDecoderListensOrGaveWay)
     setup.documentPath = book;
     ASSERT_EQ(stat(book.c_str(), &setup.identity), 0);
     setup.key = documentKey(setup.identity, book);
-    // This test is the reader the decoder watches.
+    // This test is the reader the decoder watches. Its stat is read by
+    // another process: under the emulator a program reading its own is
+    // given one made up by the emulator, without the start time.
     ReaderProcess::Stat self;
-    ASSERT_TRUE(ReaderProcess::parseStat(readFile("/proc/self/stat"), self));
+    ProcessResult own = runTool({"cat", "/proc/" + std::to_string(getpid()) + "/stat"});
+    ASSERT_TRUE(ReaderProcess::parseStat(own.output, self)) << own.output;
     setup.reader = ReaderProcess::running(getpid(), self.startTime);
     setup.settings = DecoderSettings::fromEnvironment();
     setup.settings.folder = decoders;
