@@ -35,8 +35,11 @@ std::string failedStartMark(const std::string& folder)
     return folder + "/" + kFailedStartMark;
 }
 
+// Only where decoders have a folder: abstract names (the GP2X) have none.
 bool startFailedRecently(const std::string& folder)
 {
+    if (DecoderLink::kAbstractNames)
+        return false;
     struct stat mark;
     if (lstat(failedStartMark(folder).c_str(), &mark) != 0 || !S_ISREG(mark.st_mode) || mark.st_size == 0)
         return false;
@@ -46,6 +49,8 @@ bool startFailedRecently(const std::string& folder)
 
 void noteStart(const std::string& folder, bool failed)
 {
+    if (DecoderLink::kAbstractNames)
+        return;
     int file = open(failedStartMark(folder).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (file < 0)
         return;
