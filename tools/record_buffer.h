@@ -11,7 +11,7 @@ struct RecordBuffer {
     size_t size = 0;
     size_t capacity = 0;
 
-    // Room for `count` bytes, their values unspecified until written.
+    // Room for `count` bytes, which hold anything until they are written.
     void resize(size_t count);
     unsigned char* data() const { return bytes.get(); }
 };
