@@ -25,12 +25,12 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "protocol/render_request.h"
 #include "tools/decoder_client.h"
 #include "tools/library_session.h"
 #include "tools/message_text.h"
+#include "tools/record_buffer.h"
 #include "tools/window_rows.h"
 
 namespace {
@@ -98,7 +98,8 @@ void writeAll(const unsigned char* bytes, size_t count)
     int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / pitch));
     if (bandRows > window.height)
         bandRows = window.height;
-    std::vector<unsigned char> band(pitch * bandRows);
+    RecordBuffer band;
+    band.resize(pitch * bandRows);
     for (int bandTop = 0; bandTop < window.height; bandTop += bandRows) {
         int height = std::min(bandRows, window.height - bandTop);
         PixelRect bandWindow{window.x, window.y + window.height - bandTop - height, window.width, height};
@@ -119,10 +120,10 @@ int main(int argc, char** argv)
 
     // Before the library starts here: the first request forks the decoder.
     DecoderClient client{DecoderSettings::fromEnvironment(), ""};
-    std::vector<unsigned char> records;
+    RecordBuffer records;
     if (client.fetch(request, argv[0], records)) {
         client.trace("resident");
-        writeAll(records.data(), records.size());
+        writeAll(records.data(), records.size);
         endTool(0);
     }
     client.trace("in-process: " + client.why);

@@ -110,7 +110,7 @@ void endDecoderHoldingLock(const std::string& lockPath)
 
 } // namespace
 
-bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, std::vector<unsigned char>& records)
+bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, RecordBuffer& records)
 {
     if (!settings.enabled) {
         why = "turned off";
@@ -197,7 +197,7 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, st
     if (answered && answer.outcome == DecoderLink::kRows && answer.byteCount <= kMaxResidentWindowBytes &&
         (!request.hasWindow || answer.byteCount == request.byteCount())) {
         records.resize(answer.byteCount);
-        complete = DecoderLink::receiveAll(link, records.data(), records.size(), deadline);
+        complete = DecoderLink::receiveAll(link, records.data(), records.size, deadline);
     }
     close(link);
     if (complete)

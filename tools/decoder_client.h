@@ -1,10 +1,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "protocol/render_request.h"
 #include "tools/decoder_settings.h"
+#include "tools/record_buffer.h"
 
 // The renderer's side of the resident decoder: it asks the decoder of the
 // request's document for the window, starting the decoder when none runs.
@@ -17,7 +17,7 @@ struct DecoderClient {
 
     // True with the window's records in `records`, all of them. Must run
     // before the renderer starts the library: it may fork the decoder.
-    bool fetch(const RenderRequest& request, const char* toolPath, std::vector<unsigned char>& records);
+    bool fetch(const RenderRequest& request, const char* toolPath, RecordBuffer& records);
 
     // Appends `outcome` to the trace file, when one is set.
     void trace(const std::string& outcome) const;

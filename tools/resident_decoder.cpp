@@ -312,10 +312,10 @@ void ResidentDecoder::serve(int client)
     DecoderLink::Answer answer;
     bool rows = this->answer(DecoderLink::fromWire(query));
     answer.outcome = rows ? DecoderLink::kRows : DecoderLink::kFallback;
-    answer.byteCount = rows ? records_.size() : 0;
+    answer.byteCount = rows ? records_.size : 0;
     long long sendDeadline = DecoderLink::now() + kAnswerSendMilliseconds;
     if (DecoderLink::sendAll(client, &answer, sizeof answer, sendDeadline) && rows)
-        DecoderLink::sendAll(client, records_.data(), records_.size(), sendDeadline);
+        DecoderLink::sendAll(client, records_.data(), records_.size, sendDeadline);
     if (cache_)
         cache_->keepWithinBudget();
     mark(setup_.settings.marks, kMarkRequestEnd);

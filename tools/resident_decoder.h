@@ -13,6 +13,7 @@
 #include "tools/library_session.h"
 #include "tools/page_cache.h"
 #include "tools/reader_process.h"
+#include "tools/record_buffer.h"
 #include "tools/window_rows.h"
 
 // The resident decoder of one document: it opens the document once, keeps
@@ -63,7 +64,7 @@ private:
     // Made once the document is open and still the one named.
     std::unique_ptr<PageCache> cache_;
     std::vector<ReaderProcess> readers_;
-    std::vector<unsigned char> records_;
+    RecordBuffer records_;
     long long aheadDue_ = -1;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;

@@ -7,15 +7,18 @@
 
 namespace {
 
-// White pixels, then the zero bytes that end every record.
-void fillWhite(unsigned char* records, int rows, int width)
+// White pixels from `first` up to `end` (in pixels) of one record.
+void whiten(unsigned char* record, int first, int end)
 {
-    size_t pitch = WindowRows::pitch(width);
-    for (int row = 0; row < rows; ++row) {
-        unsigned char* record = records + row * pitch;
-        memset(record, 0xFF, 2 * static_cast<size_t>(width));
-        memset(record + 2 * static_cast<size_t>(width), 0, width);
-    }
+    if (end > first)
+        memset(record + 2 * static_cast<size_t>(first), 0xFF, 2 * static_cast<size_t>(end - first));
+}
+
+// The part's pixels in white, where the library drew nothing there.
+void whitenPart(unsigned char* records, size_t pitch, const WindowPlacement& placement)
+{
+    for (int row = placement.partRow; row < placement.partRow + placement.part.height; ++row)
+        whiten(records + row * pitch, placement.partColumn, placement.partColumn + placement.part.width);
 }
 
 } // namespace
@@ -38,16 +41,31 @@ void WindowRows::render(ddjvu_page_t* page, bool decoded, int fullWidth, int ful
                         const PixelRect& band, unsigned char* records) const
 {
     size_t rowPitch = pitch(band.width);
-    fillWhite(records, band.height, band.width);
     WindowPlacement placement = placeWindow(fullWidth, fullHeight, subsample, band);
-    if (!decoded || !placement.showsPage)
+    bool showsPage = decoded && placement.showsPage;
+    int partEnd = placement.partRow + placement.part.height;
+    // Each byte once: the zero third of every record, and white only where
+    // the page's part does not go.
+    for (int row = 0; row < band.height; ++row) {
+        unsigned char* record = records + row * rowPitch;
+        memset(record + 2 * static_cast<size_t>(band.width), 0, band.width);
+        if (!showsPage || row < placement.partRow || row >= partEnd) {
+            whiten(record, 0, band.width);
+        } else {
+            whiten(record, 0, placement.partColumn);
+            whiten(record, placement.partColumn + placement.part.width, band.width);
+        }
+    }
+    if (!showsPage)
         return;
     ddjvu_rect_t pageRect{0, 0, static_cast<unsigned>(placement.renderWidth),
                           static_cast<unsigned>(placement.renderHeight)};
     ddjvu_rect_t partRect{placement.part.x, placement.part.y, static_cast<unsigned>(placement.part.width),
                           static_cast<unsigned>(placement.part.height)};
     unsigned char* target = records + placement.partRow * rowPitch + 2 * static_cast<size_t>(placement.partColumn);
-    // False for a page without image data: it stays white.
-    ddjvu_page_render(page, DDJVU_RENDER_COLOR, &pageRect, &partRect, format, rowPitch,
-                      reinterpret_cast<char*>(target));
+    // False for a page without image data, which the library leaves
+    // untouched: it shows white.
+    if (!ddjvu_page_render(page, DDJVU_RENDER_COLOR, &pageRect, &partRect, format, rowPitch,
+                           reinterpret_cast<char*>(target)))
+        whitenPart(records, rowPitch, placement);
 }

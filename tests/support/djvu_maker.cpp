@@ -103,6 +103,13 @@ std::string encodeJpegCompound(const std::string& path, const Bitmap& mask, int 
     return path;
 }
 
+std::string encodeBlank(const std::string& path, int width, int height, int dpi)
+{
+    runEncoder({DJVUMAKE_PROGRAM, path,
+                "INFO=" + std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(dpi)});
+    return path;
+}
+
 std::string bundlePages(const std::string& path, const std::vector<std::string>& pages)
 {
     std::vector<std::string> argv = {DJVM_PROGRAM, "-c", path};

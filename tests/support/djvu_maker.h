@@ -21,6 +21,8 @@ std::string encodeCompound(const std::string& path, const Bitmap& mask, int dpi)
 // A compound page with its background coded as JPEG (a BGjp chunk, by cjpeg
 // at `quality`) and a black foreground, put together by djvumake.
 std::string encodeJpegCompound(const std::string& path, const Bitmap& mask, int dpi, int quality);
+// A page of its size alone (djvumake, an INFO chunk): no layer to render.
+std::string encodeBlank(const std::string& path, int width, int height, int dpi);
 // `pages` (paths of single pages) as one bundled document; each page keeps
 // its file's name as its name in the bundle.
 std::string bundlePages(const std::string& path, const std::vector<std::string>& pages);
