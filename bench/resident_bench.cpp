@@ -232,7 +232,7 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
         fine{"scroll, fine (10 rows down), " + dense + ", s1, from each coarse row of the middle column", 1},
         second{"scroll, coarse, " + dense + ", s2, every coarse window, no pause", 15},
         zoomIn{"zoom s1 to s2 (one press, offsets kept), " + dense + ", from every coarse window at s1", 15},
-        zoomFar{"zoom s4 to s12 (eight presses, offsets kept), " + dense + ", from every coarse window at s4", 40},
+        zoomFar{"zoom s4 to s12 (each of the eight presses, offsets kept), " + dense + ", from every coarse window at s4", 40},
         turn{"page turn decoded ahead, " + dense + " to " + std::to_string(densePage + 1) +
                  ", s1, from the bottom of each column after an idle pause",
              3},
@@ -276,10 +276,11 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
         second.add(at(densePage, 2, across, down), place(across, down), session.press(at(densePage, 2, across, down), 0));
     for (auto [across, down] : serpentine(columnsAt(4), rowsAt(4))) {
         session.press(at(densePage, 4, across, down), 0);
-        double presses = 0;
         for (int subsample = 5; subsample <= 12; ++subsample)
-            presses += session.press(at(densePage, subsample, across, down), 0);
-        zoomFar.add(at(densePage, 12, across, down), "from " + place(across, down), presses);
+            zoomFar.add(at(densePage, subsample, across, down),
+                        "s" + std::to_string(subsample - 1) + " to s" + std::to_string(subsample) + " from " +
+                            place(across, down),
+                        session.press(at(densePage, subsample, across, down), 0));
     }
     for (int across : columnsAt(1)) {
         session.press(at(densePage, 1, across, bottom), kIdlePause);
@@ -319,8 +320,7 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
         std::string ignored;
         double alone = countedRun(bench, counting, sweep->windows[worst], {{"DJVU320_DECODER", "off"}}, &ignored) / 1e6;
         bench.rows.push_back(
-            {"ARM instructions per redraw, millions, device build under qemu-arm -cpu ti925t (renderer and decoder: "
-             "the worst window of the sweep, then its median | the renderer decoding in-process on the worst window)",
+            {"ARM instructions per redraw, millions, device build (worst window of the sweep, median | in-process on it)",
              label + ", " + sweep->name + " (" + std::to_string(all.values.size()) + "; worst " + sweep->places[worst] + ")",
              numberText(highest, 1), "median " + numberText(all.median(), 1), numberText(alone, 1), "",
              numberText(highest / alone, 3), sweep->target > 0 ? "<= " + numberText(sweep->target, 0) : "",
@@ -406,8 +406,8 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
     unsetenv("DJVU320_DECODER_AHEAD_MS");
     unsetenv("DJVU320_DECODER_IDLE");
     unsetenv("DJVU320_DECODER_DIR");
-    const std::string figure = "A press during a decode ahead, device build under qemu-arm -cpu ti925t, ms wall "
-                               "(the renderer's run: worst, then the range | the same press on an idle decoder)";
+    const std::string figure = "A press during a decode ahead, device build, ms wall under the emulator (worst, "
+                               "range | on an idle decoder)";
     TableRow row = comparedRow(figure, "lizard2003-navm.djvu page 4 while page 5 decodes ahead, one run per lag (" +
                                            std::to_string(during.values.size()) + " lags)",
                                during, idle, 2);
