@@ -20,7 +20,8 @@
 //               leaves it)
 //     INSNCOUNT the instruction-counting qemu plugin's source folder
 //               (default: ../shared/tools/arm-insn-count beside the repository)
-//     LAGS      device-ahead-wait's lags between requests, in seconds
+//     LAGS      the lags between requests for the press during a decode
+//               ahead, in seconds
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +42,19 @@ const std::map<std::string, std::string> kDecoderOff = {{"DJVU320_DECODER", "off
 // decode ahead, and the lags after an answer it tries by default.
 const char* const kSlowColourPages = "lizard2003-navm.djvu";
 const char* const kLags = "0.25 0.26 0.27 0.28 0.29 0.30 0.31";
+// Every device program runs under the emulator the way the device tests run it.
+const std::string kEmulator = kRepository + "/scripts/gp2x-emulator";
 constexpr double kTimeTarget = 0.35, kDumpTimeTarget = 1.10, kInstructionTarget = 0.30;
 
 std::string setting(const char* name, const std::string& otherwise)
 {
     const char* value = getenv(name);
     return fs::absolute(value != nullptr && *value != '\0' ? value : otherwise).lexically_normal();
+}
+
+std::string lags()
+{
+    return getenv("LAGS") != nullptr ? getenv("LAGS") : kLags;
 }
 
 void say(const std::string& what)
@@ -109,7 +117,7 @@ DeviceCounting deviceCounting(const Bench& bench)
         return {};
     }
     bench.run({"gcc", "-O2", "-shared", "-fPIC", "-o", plugin, counter + "/insncount.c"});
-    return {kRepository + "/scripts/gp2x-emulator", plugin, device + "/stage/.tools"};
+    return {kEmulator, plugin, device + "/stage/.tools"};
 }
 
 void measureAll(Bench& bench, const std::string& docs, const DeviceCounting& device)
@@ -164,7 +172,7 @@ void measureAll(Bench& bench, const std::string& docs, const DeviceCounting& dev
     residentRows(bench, "300 dpi", book300, page300, textPage(bench, book300), device);
     if (!device.tools.empty() && fs::exists(kSlowColourPages)) {
         say("a press during a decode ahead on the device build");
-        deviceAheadWait(bench, device, kSlowColourPages, kLags);
+        deviceAheadWait(bench, device, kSlowColourPages, lags());
     }
     say("start-up and peak memory");
     startupRows(bench, stageDir() + "/djvu320", BENCH_PROBE, few, book300, largest, largestPage, "tiny.djvu");
@@ -246,7 +254,7 @@ int main(int argc, char** argv)
         return scanOnce(atoi(arguments[1].c_str()));
     if (!arguments.empty() && arguments.size() <= 2 && arguments[0] == "device-ahead-wait") {
         std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/" + kSlowColourPages;
-        DeviceCounting device = {kRepository + "/scripts/gp2x-emulator", "",
+        DeviceCounting device = {kEmulator, "",
                                  fs::absolute(arguments.size() == 2 ? arguments[1]
                                                                     : kRepository + "/build-gp2x/stage/.tools")};
         static ScratchDir work;
@@ -254,7 +262,7 @@ int main(int argc, char** argv)
         if (!fs::copy_file(document, work / kSlowColourPages, failed))
             fail("no " + document);
         fs::current_path(work.path);
-        deviceAheadWait(bench, device, kSlowColourPages, getenv("LAGS") != nullptr ? getenv("LAGS") : kLags);
+        deviceAheadWait(bench, device, kSlowColourPages, lags());
         printTable(bench.rows);
         return 0;
     }
