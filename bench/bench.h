@@ -79,16 +79,23 @@ double millisecondsSince(double start);
 [[noreturn]] void fail(const std::string& why);
 void pause(int milliseconds);
 
+// The device build's renderer under the emulator with the instruction
+// counter: scripts/gp2x-emulator, the counter's plugin, the stage's .tools.
+// Empty `tools` when one of them is missing.
+struct DeviceCounting {
+    std::string emulator, plugin, tools;
+};
+
 // The parts of the benchmark, each adding its rows (bench_main.cpp and a
 // source file each).
 void redrawRows(Bench& bench, const std::string& label, const std::string& document, int page,
                 const std::string& tiny);
 void residentRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
-                  int textPage, const std::vector<std::string>& armCounting);
+                  int textPage, const DeviceCounting& counting);
 void startupRows(Bench& bench, const std::string& viewer, const std::string& probe, const std::string& few,
                  const std::string& many, const std::string& largest, int largestPage, const std::string& tiny);
 void scanRows(Bench& bench, const std::vector<int>& pageCounts);
 // The modes that run in a fresh process: one scan, printed as a line.
 int scanOnce(int pages);
 // A measurement by itself, of the device build's tools under the emulator.
-int deviceAheadWait(Bench& bench, const std::string& tools, const std::string& document, const std::string& lags);
+void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::string& document, const std::string& lags);

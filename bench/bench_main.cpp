@@ -5,8 +5,9 @@
 //     bench                            everything
 //     bench redraw LABEL DOCUMENT PAGE TINY | bench scan PAGES
 //                                      the parts that need a process of their own
-//     bench device-ahead-wait [TOOLS]  by itself (resident_bench.cpp); TOOLS by
-//                                      default build-gp2x-tests/device-stage/.tools
+//     bench device-ahead-wait [TOOLS]  the press during a decode ahead by itself
+//                                      (resident_bench.cpp; make bench runs it too);
+//                                      TOOLS by default build-gp2x/stage/.tools
 //
 //     DOCS      the real documents (default: ../shared/docs beside the
 //               repository): djvu3spec.djvu (300 dpi), djvulibre-book-en.djvu
@@ -14,11 +15,13 @@
 //               competes for the largest page. Without them only the scan
 //               rows are measured.
 //     REPEAT    timed runs behind each median (default 15)
-//     ARM_BUILD the ARM build whose renderer is counted under qemu-arm
-//               (default: build-arm, as make test-arm leaves it)
+//     GP2X_BUILD the device build whose renderer is counted under
+//               scripts/gp2x-emulator (default: build-gp2x, as make test-gp2x
+//               leaves it)
 //     INSNCOUNT the instruction-counting qemu plugin's source folder
 //               (default: ../shared/tools/arm-insn-count beside the repository)
-//     LAGS      device-ahead-wait's lags between requests, in seconds
+//     LAGS      the lags between requests for the press during a decode
+//               ahead, in seconds
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +38,23 @@ namespace {
 
 const std::string kRepository = BENCH_SOURCE_DIR;
 const std::map<std::string, std::string> kDecoderOff = {{"DJVU320_DECODER", "off"}};
+// The document whose colour pages decode slowest, for the press during a
+// decode ahead, and the lags after an answer it tries by default.
+const char* const kSlowColourPages = "lizard2003-navm.djvu";
+const char* const kLags = "0.25 0.26 0.27 0.28 0.29 0.30 0.31";
+// Every device program runs under the emulator the way the device tests run it.
+const std::string kEmulator = kRepository + "/scripts/gp2x-emulator";
 constexpr double kTimeTarget = 0.35, kDumpTimeTarget = 1.10, kInstructionTarget = 0.30;
 
 std::string setting(const char* name, const std::string& otherwise)
 {
     const char* value = getenv(name);
     return fs::absolute(value != nullptr && *value != '\0' ? value : otherwise).lexically_normal();
+}
+
+std::string lags()
+{
+    return getenv("LAGS") != nullptr ? getenv("LAGS") : kLags;
 }
 
 void say(const std::string& what)
@@ -90,23 +104,23 @@ void toolRows(Bench& bench, const ToolCase& tool)
                           tool.renderer ? verdict(ours / theirs, kInstructionTarget) : ""});
 }
 
-// The ARM build's tools, the sysroot and the instruction counter, when all are there.
-std::vector<std::string> armCounting(const Bench& bench)
+// The device build's tools, the emulator and the instruction counter, when all are there.
+DeviceCounting deviceCounting(const Bench& bench)
 {
-    std::string arm = setting("ARM_BUILD", kRepository + "/build-arm");
+    std::string device = setting("GP2X_BUILD", kRepository + "/build-gp2x");
     std::string counter = setting("INSNCOUNT", kRepository + "/../shared/tools/arm-insn-count");
     std::string plugin = std::string(BENCH_BUILD_DIR) + "/libinsncount.so";
-    if (!fs::exists(arm + "/stage/.tools/ddjvu") || !fs::is_directory(arm + "/sysroot") ||
-        !fs::exists(counter + "/insncount.c") || programPath("qemu-arm").empty()) {
-        say("no ARM build in " + arm + " (make test-arm) or no instruction counter in " + counter +
-            ": ARM counts left out");
+    if (!fs::exists(device + "/stage/.tools/ddjvu") || !fs::exists(counter + "/insncount.c") ||
+        programPath("qemu-arm").empty()) {
+        say("no device build in " + device + " (make test-gp2x) or no instruction counter in " + counter +
+            ": ARM counts and the press during a decode ahead left out");
         return {};
     }
     bench.run({"gcc", "-O2", "-shared", "-fPIC", "-o", plugin, counter + "/insncount.c"});
-    return {"qemu-arm", arm + "/sysroot", plugin, arm + "/stage/.tools"};
+    return {kEmulator, plugin, device + "/stage/.tools"};
 }
 
-void measureAll(Bench& bench, const std::string& docs, const std::vector<std::string>& arm)
+void measureAll(Bench& bench, const std::string& docs, const DeviceCounting& device)
 {
     const std::string few = "lizard2002.djvu", book300 = "djvu3spec.djvu", book400 = "djvulibre-book-en.djvu";
     // The largest page of all the documents there are, each linked in, so
@@ -155,7 +169,11 @@ void measureAll(Bench& bench, const std::string& docs, const std::vector<std::st
         bench.runMode({"redraw", label, document, std::to_string(page), "tiny.djvu"});
     }
     say("the renderer with its resident decoder");
-    residentRows(bench, "300 dpi", book300, page300, textPage(bench, book300), arm);
+    residentRows(bench, "300 dpi", book300, page300, textPage(bench, book300), device);
+    if (!device.tools.empty() && fs::exists(kSlowColourPages)) {
+        say("a press during a decode ahead on the device build");
+        deviceAheadWait(bench, device, kSlowColourPages, lags());
+    }
     say("start-up and peak memory");
     startupRows(bench, stageDir() + "/djvu320", BENCH_PROBE, few, book300, largest, largestPage, "tiny.djvu");
     say("scan cost");
@@ -177,7 +195,7 @@ int measure(Bench& bench)
     bool haveDocs = true;
     for (const char* name : {"djvu3spec.djvu", "djvulibre-book-en.djvu", "lizard2002.djvu"})
         haveDocs = haveDocs && fs::exists(docs + "/" + name);
-    std::vector<std::string> arm = haveDocs ? armCounting(bench) : std::vector<std::string>{};
+    DeviceCounting device = haveDocs ? deviceCounting(bench) : DeviceCounting{};
 
     // The working directory a user's stage gives the viewer, and a page of
     // 40 x 30 pixels, a frame around white: what the renderer costs when there
@@ -201,7 +219,7 @@ int measure(Bench& bench)
             cpu = ":" + line.substr(line.find(':') + 1);
     printf("djvu320 benchmarks, %s, %u cores%s\n", date, std::thread::hardware_concurrency(), haveDocs ? cpu.c_str() : "");
     if (haveDocs) {
-        measureAll(bench, docs, arm);
+        measureAll(bench, docs, device);
     } else {
         printf("NO DOCUMENTS: %s lacks djvu3spec.djvu, djvulibre-book-en.djvu or lizard2002.djvu.\n"
                "Only the scan rows are measured; set DOCS to a folder that holds them for the rest.\n", docs.c_str());
@@ -235,16 +253,18 @@ int main(int argc, char** argv)
     if (arguments.size() == 2 && arguments[0] == "scan")
         return scanOnce(atoi(arguments[1].c_str()));
     if (!arguments.empty() && arguments.size() <= 2 && arguments[0] == "device-ahead-wait") {
-        std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/lizard2003-navm.djvu";
-        std::string tools = fs::absolute(arguments.size() == 2 ? arguments[1]
-                                                              : kRepository + "/build-gp2x-tests/device-stage/.tools");
+        std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/" + kSlowColourPages;
+        DeviceCounting device = {kEmulator, "",
+                                 fs::absolute(arguments.size() == 2 ? arguments[1]
+                                                                    : kRepository + "/build-gp2x/stage/.tools")};
         static ScratchDir work;
         std::error_code failed;
-        if (!fs::copy_file(document, work / "lizard2003-navm.djvu", failed))
+        if (!fs::copy_file(document, work / kSlowColourPages, failed))
             fail("no " + document);
         fs::current_path(work.path);
-        return deviceAheadWait(bench, tools, "lizard2003-navm.djvu",
-                               getenv("LAGS") != nullptr ? getenv("LAGS") : "0.25 0.26 0.27 0.28 0.29 0.30 0.31");
+        deviceAheadWait(bench, device, kSlowColourPages, lags());
+        printTable(bench.rows);
+        return 0;
     }
     if (!arguments.empty()) {
         fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS]]\n");

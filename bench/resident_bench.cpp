@@ -3,9 +3,11 @@
 // host: a scroll's redraw (popen of the renderer to the last row, as the
 // viewer reads it) beside DjVuLibre's ddjvu, a scroll while the next page is
 // decoded ahead, and the decoder's peak memory after 20 page turns. Given
-// the emulator, the armel sysroot, the instruction-counting plugin and the
-// ARM build's tools: the ARM instructions of each redraw, the renderer's
-// whole run plus the decoder's share between its marks for that request.
+// the device build, the emulator and the instruction-counting plugin: the
+// ARM instructions of each redraw (the renderer's whole run plus the
+// decoder's share between its marks for that request) over sweeps of the
+// windows a reader reaches by presses, as the worst window and the median;
+// and how long a press waits behind a decode ahead.
 
 #include <algorithm>
 #include <cstdio>
@@ -13,11 +15,11 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-#include <tuple>
 #include <unistd.h>
 
 #include "bench/bench.h"
 #include "display/screen_geometry.h"
+#include "viewer/page_view.h"
 #include "tools/decoder_settings.h"
 
 namespace fs = std::filesystem;
@@ -98,28 +100,6 @@ void hostRows(Bench& bench, const std::string& label, const std::string& documen
                           "<= 8", verdictText(peak <= 8 * 1024, numberText(peak / 1024.0 - 8, 1))});
 }
 
-// One renderer run under the emulator, its own count, and the file its
-// marks and any decoder it started write to.
-struct ArmCounter {
-    Bench& bench;
-    std::vector<std::string> counting; // qemu, sysroot, plugin, tools
-    int runs = 0;
-
-    double run(const RenderRequest& request, std::map<std::string, std::string> environment, std::string* counts)
-    {
-        *counts = "counts-" + std::to_string(runs++) + ".txt";
-        std::vector<std::string> command = rendererCommand(request, counting[3] + "/ddjvu");
-        command.insert(command.begin(), {counting[0], "-L", counting[1], "-plugin", counting[2] + ",out=" + *counts});
-        bench.run(command, environment);
-        // The renderer's own total is the last line its process wrote.
-        double total = -1;
-        for (const std::string& line : splitLines(readFile(*counts)))
-            if (line.rfind("insncount: total ", 0) == 0)
-                total = atof(line.c_str() + 17);
-        return total;
-    }
-};
-
 // The totals of the marks ("insncount: mark K thread T N total M") in `counts`, in order.
 std::vector<std::pair<int, double>> marks(const std::string& counts)
 {
@@ -134,83 +114,232 @@ std::vector<std::pair<int, double>> marks(const std::string& counts)
     return found;
 }
 
-void armRows(Bench& bench, const std::string& label, const std::string& document, int densePage, int textPage,
-             const std::vector<std::string>& counting)
+// One renderer run of the device build under the emulator with the
+// instruction counter; its own total, and in `counts` the file its marks and
+// any decoder it started write to.
+double countedRun(Bench& bench, const DeviceCounting& counting, const RenderRequest& request,
+                  const std::map<std::string, std::string>& environment, std::string* counts)
 {
-    struct Step {
-        RenderRequest request;
-        int settle;           // ms to wait after it
-        std::string measured; // the case it is, or "" for a step that sets up
-        double target;
-    };
-    struct Group {
-        std::string name, ahead;
-        std::vector<Step> steps;
-    };
-    std::string dense = "page " + std::to_string(densePage), text = "page " + std::to_string(textPage);
-    std::string turn = dense + " to " + std::to_string(densePage + 1) + ", s1";
-    auto at = [&](int page, int subsample, int down) { return bench.window(document, page, subsample, 0, down); };
-    const Group groups[] = {
-        {"ahead",
-         "300",
-         {{at(densePage, 1, 0), 6000, "", 0},
-          {at(densePage, 1, kCoarseVerticalStep), 200, "scroll, " + dense + " (densest), s1", 8},
-          {at(densePage, 2, 0), 200, "zoom s1 to s2, " + dense, 15},
-          {at(densePage, 4, 0), 200, "", 0},
-          {at(densePage, 12, 0), 6000, "zoom s4 to s12, " + dense, 40},
-          {at(densePage + 1, 1, 0), 6000, "page turn decoded ahead, " + turn, 7},
-          {at(textPage, 1, 0), 6000, "", 0},
-          {at(textPage, 1, kCoarseVerticalStep), 200, "scroll, " + text + " (text), s1", 3}}},
-        {"no-ahead", "0", {{at(densePage, 1, 0), 200, "", 0}, {at(densePage + 1, 1, 0), 200, "page turn not decoded ahead, " + turn, 0}}},
-    };
-    ArmCounter counter{bench, counting};
-    for (const Group& group : groups) {
-        std::map<std::string, std::string> environment = {{"DJVU320_DECODER_AHEAD_MS", group.ahead},
-                                                          {"DJVU320_DECODER_DIR", decoderFolder("arm-" + group.name)},
-                                                          {"DJVU320_DECODER_MARKS", "1"}};
-        std::string decoderCounts;
-        size_t marksSeen = 0;
-        for (const Step& step : group.steps) {
-            std::string counts;
-            double client = counter.run(step.request, environment, &counts);
-            if (decoderCounts.empty())
-                decoderCounts = counts;
-            pause(step.settle);
-            std::vector<std::pair<int, double>> all = marks(decoderCounts);
-            // This request's start and end marks are the two after the last seen.
-            if (all.size() < marksSeen + 2 || all[marksSeen].first != 2 || all[marksSeen + 1].first != 1)
-                fail("the decoder did not mark request " + std::to_string(marksSeen / 2 + 1));
-            double decoder = all[marksSeen + 1].second - all[marksSeen].second;
-            marksSeen += 2;
-            if (step.measured.empty())
-                continue;
-            std::string ignored;
-            double alone = counter.run(step.request, {{"DJVU320_DECODER", "off"}}, &ignored) / 1e6;
-            double total = (client + decoder) / 1e6;
-            bench.rows.push_back(
-                {"ARM instructions per redraw, millions (renderer and decoder | renderer decoding in-process)",
-                 label + ", " + step.measured, numberText(total, 1),
-                 "renderer " + numberText(client / 1e6, 1) + " + decoder " + numberText(decoder / 1e6, 1),
-                 numberText(alone, 1), "", numberText(total / alone, 3),
-                 step.target > 0 ? "<= " + numberText(step.target, 0) : "",
-                 step.target > 0 ? verdictText(total <= step.target, numberText(total - step.target, 1)) : ""});
+    static int runs = 0;
+    *counts = "counts-" + std::to_string(runs++) + ".txt";
+    std::vector<std::string> command = rendererCommand(request, counting.tools + "/ddjvu");
+    command.insert(command.begin(), {counting.emulator, "-plugin", counting.plugin + ",out=" + *counts});
+    bench.run(command, environment);
+    // The renderer's own total is the last line its process wrote.
+    double total = -1;
+    for (const std::string& line : splitLines(readFile(*counts)))
+        if (line.rfind("insncount: total ", 0) == 0)
+            total = atof(line.c_str() + 17);
+    if (total < 0)
+        fail("no instruction count in " + *counts);
+    return total;
+}
+
+// A reader's presses, one renderer run each, served by one resident decoder
+// of the device build: what each press costs is the renderer's whole run
+// plus the decoder's instructions between the marks of that request.
+struct DeviceSession {
+    Bench& bench;
+    const DeviceCounting& counting;
+    std::map<std::string, std::string> environment;
+    std::string decoderCounts; // the run that started the decoder
+    size_t marksSeen = 0;
+
+    // The press that shows `request`; then `idle` ms without one.
+    double press(const RenderRequest& request, int idle)
+    {
+        std::string counts;
+        double client = countedRun(bench, counting, request, environment, &counts);
+        if (decoderCounts.empty())
+            decoderCounts = counts;
+        // The decoder marks the request's end just after its answer.
+        std::vector<std::pair<int, double>> all = marks(decoderCounts);
+        for (int waited = 0; all.size() < marksSeen + 2 && waited < 10000; waited += 5) {
+            pause(5);
+            all = marks(decoderCounts);
         }
-        endDecoders(decoderFolder("arm-" + group.name));
+        if (all.size() < marksSeen + 2 || all[marksSeen].first != 2 || all[marksSeen + 1].first != 1)
+            fail("the decoder did not mark request " + std::to_string(marksSeen / 2 + 1));
+        double decoder = all[marksSeen + 1].second - all[marksSeen].second;
+        marksSeen += 2;
+        pause(idle);
+        return client + decoder;
+    }
+};
+
+// The offsets the view reaches from 0 by steps of `step` on a reduced page of
+// `scaled` pixels, its clamp bringing the last one to the page's edge.
+std::vector<int> coarseOffsets(int scaled, int window, int step)
+{
+    std::vector<int> offsets = {0};
+    while (offsets.back() < clampOffset(INT32_MAX, scaled, window))
+        offsets.push_back(clampOffset(offsets.back() + step, scaled, window));
+    return offsets;
+}
+
+// Every coarse window of a page, each one press (down, up or right) from the
+// one before: down the first column, up the next, and so on.
+std::vector<std::pair<int, int>> serpentine(const std::vector<int>& columns, const std::vector<int>& rows)
+{
+    std::vector<std::pair<int, int>> windows;
+    for (size_t column = 0; column < columns.size(); ++column)
+        for (size_t row = 0; row < rows.size(); ++row)
+            windows.push_back({columns[column], rows[column % 2 == 0 ? row : rows.size() - 1 - row]});
+    return windows;
+}
+
+// The cost of one kind of press over the windows of a sweep.
+struct Sweep {
+    std::string name;
+    double target; // millions, for the worst window; 0: none
+    std::vector<double> counts;
+    std::vector<RenderRequest> windows;
+    std::vector<std::string> places;
+
+    Sweep(std::string name, double target) : name(std::move(name)), target(target) {}
+    void add(const RenderRequest& window, const std::string& place, double count)
+    {
+        counts.push_back(count);
+        windows.push_back(window);
+        places.push_back(place);
+    }
+    size_t worst() const { return std::max_element(counts.begin(), counts.end()) - counts.begin(); }
+};
+
+std::string place(int across, int down)
+{
+    return "x " + std::to_string(across) + ", y " + std::to_string(down);
+}
+
+void deviceRows(Bench& bench, const std::string& label, const std::string& document, int densePage, int textPage,
+                const DeviceCounting& counting)
+{
+    auto [width, height] = bench.pageSizes(document).at(static_cast<size_t>(densePage - 1));
+    auto at = [&](int page, int subsample, int across, int down) {
+        return bench.window(document, page, subsample, across, down);
+    };
+    auto columnsAt = [&](int subsample) { return coarseOffsets(width / subsample, kScreenWidth, kCoarseHorizontalStep); };
+    auto rowsAt = [&](int subsample) { return coarseOffsets(height / subsample, kScreenHeight, kCoarseVerticalStep); };
+    const int middle = bench.middle(document, densePage, 1).first;
+    const int bottom = rowsAt(1).back();
+    // A pause longer than the decoder's wait before it works ahead (300 ms)
+    // and its work; a settle that lets the first decode and the one ahead end.
+    constexpr int kIdlePause = 1500, kSettle = 6000;
+    std::string dense = "page " + std::to_string(densePage) + " (densest)";
+    std::string text = "page " + std::to_string(textPage) + " (text)";
+    Sweep coarse{"scroll, coarse, " + dense + ", s1, every coarse window, no pause", 8},
+        paused{"scroll, coarse, " + dense + ", s1, the middle column's windows, each after an idle pause", 2},
+        fine{"scroll, fine (10 rows down), " + dense + ", s1, from each coarse row of the middle column", 1},
+        second{"scroll, coarse, " + dense + ", s2, every coarse window, no pause", 15},
+        zoomIn{"zoom s1 to s2 (one press, offsets kept), " + dense + ", from every coarse window at s1", 15},
+        zoomFar{"zoom s4 to s12 (each of the eight presses, offsets kept), " + dense + ", from every coarse window at s4", 40},
+        turn{"page turn decoded ahead, " + dense + " to " + std::to_string(densePage + 1) +
+                 ", s1, from the bottom of each column after an idle pause",
+             3},
+        textCoarse{"scroll, coarse, " + text + ", s1, every coarse window, no pause", 3},
+        textPaused{"scroll, coarse, " + text + ", s1, the middle column's windows, each after an idle pause", 1},
+        cold{"page turn not decoded ahead (decoding ahead off), " + dense + " to " + std::to_string(densePage + 1) +
+                 ", s1, from the bottom of the middle column",
+             0};
+
+    DeviceSession session{bench,
+                          counting,
+                          {{"DJVU320_DECODER_AHEAD_MS", "300"},
+                           {"DJVU320_DECODER_DIR", decoderFolder("device-ahead")},
+                           {"DJVU320_DECODER_IDLE", "60"},
+                           {"DJVU320_DECODER_MARKS", "1"}},
+                          {}};
+    // The page opens one row down, so that every window is reached by a press.
+    session.press(at(densePage, 1, 0, kCoarseVerticalStep), kSettle);
+    for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1)))
+        coarse.add(at(densePage, 1, across, down), place(across, down),
+                   session.press(at(densePage, 1, across, down), 0));
+    session.press(at(densePage, 1, middle, 0), kIdlePause);
+    for (int down : rowsAt(1)) {
+        if (down > 0)
+            paused.add(at(densePage, 1, middle, down), place(middle, down),
+                       session.press(at(densePage, 1, middle, down), kIdlePause));
+    }
+    for (int down : rowsAt(1)) {
+        session.press(at(densePage, 1, middle, down), 0);
+        int next = clampOffset(down + kFineStep, height, kScreenHeight);
+        if (next != down)
+            fine.add(at(densePage, 1, middle, next), place(middle, next), session.press(at(densePage, 1, middle, next), 0));
+    }
+    for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1))) {
+        session.press(at(densePage, 1, across, down), 0);
+        zoomIn.add(at(densePage, 2, across, down), "from " + place(across, down), session.press(at(densePage, 2, across, down), 0));
+    }
+    // From one row down at s2 too, so that the first window is also reached by a press.
+    session.press(at(densePage, 2, 0, kCoarseVerticalStep), 0);
+    for (auto [across, down] : serpentine(columnsAt(2), rowsAt(2)))
+        second.add(at(densePage, 2, across, down), place(across, down), session.press(at(densePage, 2, across, down), 0));
+    for (auto [across, down] : serpentine(columnsAt(4), rowsAt(4))) {
+        session.press(at(densePage, 4, across, down), 0);
+        for (int subsample = 5; subsample <= 12; ++subsample)
+            zoomFar.add(at(densePage, subsample, across, down),
+                        "s" + std::to_string(subsample - 1) + " to s" + std::to_string(subsample) + " from " +
+                            place(across, down),
+                        session.press(at(densePage, subsample, across, down), 0));
+    }
+    for (int across : columnsAt(1)) {
+        session.press(at(densePage, 1, across, bottom), kIdlePause);
+        turn.add(at(densePage + 1, 1, across, 0), "from " + place(across, bottom),
+                 session.press(at(densePage + 1, 1, across, 0), kIdlePause));
+    }
+    auto [textWidth, textHeight] = bench.pageSizes(document).at(static_cast<size_t>(textPage - 1));
+    std::vector<int> textColumns = coarseOffsets(textWidth, kScreenWidth, kCoarseHorizontalStep);
+    std::vector<int> textRows = coarseOffsets(textHeight, kScreenHeight, kCoarseVerticalStep);
+    int textMiddle = bench.middle(document, textPage, 1).first;
+    session.press(at(textPage, 1, 0, kCoarseVerticalStep), kSettle);
+    for (auto [across, down] : serpentine(textColumns, textRows))
+        textCoarse.add(at(textPage, 1, across, down), place(across, down), session.press(at(textPage, 1, across, down), 0));
+    session.press(at(textPage, 1, textMiddle, 0), kIdlePause);
+    for (int down : textRows)
+        if (down > 0)
+            textPaused.add(at(textPage, 1, textMiddle, down), place(textMiddle, down),
+                           session.press(at(textPage, 1, textMiddle, down), kIdlePause));
+
+    DeviceSession never{bench,
+                        counting,
+                        {{"DJVU320_DECODER_AHEAD_MS", "0"},
+                         {"DJVU320_DECODER_DIR", decoderFolder("device-no-ahead")},
+                         {"DJVU320_DECODER_IDLE", "10"},
+                         {"DJVU320_DECODER_MARKS", "1"}},
+                          {}};
+    never.press(at(densePage, 1, middle, bottom), kIdlePause);
+    cold.add(at(densePage + 1, 1, middle, 0), "from " + place(middle, bottom), never.press(at(densePage + 1, 1, middle, 0), 0));
+
+    for (const Sweep* sweep : {&coarse, &paused, &fine, &second, &zoomIn, &zoomFar, &turn, &textCoarse, &textPaused, &cold}) {
+        Samples all;
+        for (double count : sweep->counts)
+            all.add(count / 1e6);
+        size_t worst = sweep->worst();
+        double highest = all.values[worst];
+        // The window that cost most, rendered by the renderer decoding by itself.
+        std::string ignored;
+        double alone = countedRun(bench, counting, sweep->windows[worst], {{"DJVU320_DECODER", "off"}}, &ignored) / 1e6;
+        bench.rows.push_back(
+            {"ARM instructions per redraw, millions, device build (worst window of the sweep, median | in-process on it)",
+             label + ", " + sweep->name + " (" + std::to_string(all.values.size()) + "; worst " + sweep->places[worst] + ")",
+             numberText(highest, 1), "median " + numberText(all.median(), 1), numberText(alone, 1), "",
+             numberText(highest / alone, 3), sweep->target > 0 ? "<= " + numberText(sweep->target, 0) : "",
+             sweep->target > 0 ? verdictText(highest <= sweep->target, numberText(highest - sweep->target, 1)) : ""});
     }
 }
 
 } // namespace
 
 void residentRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
-                  int textPage, const std::vector<std::string>& armCounting)
+                  int textPage, const DeviceCounting& counting)
 {
     int pages = static_cast<int>(bench.pageSizes(document).size());
     if (densePage < 1 || densePage >= pages || textPage < 1 || textPage > pages)
         fail("pages out of the document");
     // The decoders must not end idle between steps; each group's end them.
     setenv("DJVU320_DECODER_IDLE", "600", 1);
-    if (!armCounting.empty())
-        armRows(bench, label, document, densePage, textPage, armCounting);
+    if (!counting.tools.empty())
+        deviceRows(bench, label, document, densePage, textPage, counting);
     hostRows(bench, label, document, densePage, textPage);
     unsetenv("DJVU320_DECODER_IDLE");
     unsetenv("DJVU320_DECODER_DIR");
@@ -220,50 +349,72 @@ void residentRows(Bench& bench, const std::string& label, const std::string& doc
 // as it begins decoding the next page ahead (on the device, in its own loop),
 // beside the same request once the decoder is idle; then a page turn to a
 // page decoded ahead, beside one with decoding ahead off. Wall time of each
-// renderer run under qemu-arm, on lizard2003-navm.djvu, whose colour pages
-// decode slowest; LAGS sweeps the time between an answer and the next
-// request around the decoder's 300 ms idle time before it decodes ahead.
-int deviceAheadWait(Bench& bench, const std::string& tools, const std::string& document, const std::string& lags)
+// renderer run under the emulator, on lizard2003-navm.djvu, whose colour
+// pages decode slowest; `lags` sweeps the time between an answer and the
+// next request around the decoder's 300 ms idle time before it decodes ahead.
+// Prints a line for each run and adds the rows.
+void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::string& document, const std::string& lags)
 {
     const std::string folder = decoderFolder("device");
-    fs::create_directory(folder);
+    fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_all);
-    setenv("DJVU320_DECODER_DIR", folder.c_str(), 1);
+    // The device's decoders have abstract names and no lock files to end
+    // them by: each round's folder names a fresh one, and an idle one ends.
+    int round = 0;
+    auto fresh = [&] { setenv("DJVU320_DECODER_DIR", (folder + "/" + std::to_string(round++)).c_str(), 1); };
+    setenv("DJVU320_DECODER_IDLE", "5", 1);
     setenv("DJVU320_DECODER_TRACE", "trace.txt", 1);
     auto render = [&](int page, int across) {
         RenderRequest request{page, 1, true, kScreenWidth, kScreenHeight, across, 0, document};
-        return static_cast<int>(bench.run(rendererCommand(request, tools + "/ddjvu")).seconds * 1000);
+        std::vector<std::string> command = rendererCommand(request, device.tools + "/ddjvu");
+        command.insert(command.begin(), device.emulator);
+        return bench.run(command).seconds * 1000;
     };
-    int worst = 0, worstIdle = 0;
+    Samples during, idle;
     std::istringstream sweep(lags);
     for (double lag; sweep >> lag;) {
+        fresh();
         setenv("DJVU320_DECODER_AHEAD_MS", "300", 1);
         render(3, 0);
         pause(1500); // page 4 decodes ahead
         render(4, 0); // forward: page 5 comes next
         pause(static_cast<int>(lag * 1000));
-        int during = render(4, 230); // arrives as page 5 decodes ahead
+        during.add(render(4, 230)); // arrives as page 5 decodes ahead
         pause(1500);
-        int idle = render(4, 0);
-        printf("lag %g s: page 4 while page 5 decodes ahead %d ms, decoder idle %d ms\n", lag, during, idle);
-        if (during > worst)
-            std::tie(worst, worstIdle) = std::pair{during, idle};
-        endDecoders(folder);
-        pause(500);
+        idle.add(render(4, 0));
+        printf("lag %g s: page 4 while page 5 decodes ahead %.0f ms, decoder idle %.0f ms\n", lag,
+               during.values.back(), idle.values.back());
     }
-    for (const char* ahead : {"300", "0"}) {
-        setenv("DJVU320_DECODER_AHEAD_MS", ahead, 1);
+    Samples turns[2];
+    const char* aheads[] = {"300", "0"};
+    for (int which = 0; which < 2; ++which) {
+        fresh();
+        setenv("DJVU320_DECODER_AHEAD_MS", aheads[which], 1);
         render(3, 0);
         pause(1000);
         render(4, 0);
         pause(1500);
-        printf("page turn 4 to 5, decoding ahead after %s ms (0: never): %d ms\n", ahead, render(5, 0));
-        endDecoders(folder);
-        pause(500);
+        turns[which].add(render(5, 0));
+        printf("page turn 4 to 5, decoding ahead after %s ms (0: never): %.0f ms\n", aheads[which],
+               turns[which].values.back());
     }
     for (const std::string& line : splitLines(readFile("trace.txt")))
         if (line != "resident")
             fail("a request was not served by the decoder: " + line);
-    printf("worst: %d ms while decoding ahead, %d ms idle\n", worst, worstIdle);
-    return 0;
+    printf("worst: %.0f ms while decoding ahead, %.0f ms idle\n", during.max(), idle.max());
+    unsetenv("DJVU320_DECODER_TRACE");
+    unsetenv("DJVU320_DECODER_AHEAD_MS");
+    unsetenv("DJVU320_DECODER_IDLE");
+    unsetenv("DJVU320_DECODER_DIR");
+    const std::string figure = "A press during a decode ahead, device build, ms wall under the emulator (worst, "
+                               "range | on an idle decoder)";
+    TableRow row = comparedRow(figure, "lizard2003-navm.djvu page 4 while page 5 decodes ahead, one run per lag (" +
+                                           std::to_string(during.values.size()) + " lags)",
+                               during, idle, 2);
+    row.value = numberText(during.max(), 0);
+    row.beside = numberText(idle.max(), 0);
+    row.ratio = numberText(during.max() / idle.max(), 2);
+    bench.rows.push_back(row);
+    bench.rows.push_back(comparedRow(figure, "lizard2003-navm.djvu page turn 4 to 5 decoded ahead | not decoded ahead",
+                                     turns[0], turns[1], 2));
 }
