@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <libdjvu/ddjvuapi.h>
 
 #include <cstdlib>
@@ -86,8 +88,12 @@ TEST(InfoChunk, AgreesWithTheLibrary)
     setenv("LC_ALL", "C", 1);
     ddjvu_context_t* context = ddjvu_context_create("info_chunk_test");
     ASSERT_NE(context, nullptr);
+    // Polled rather than waited for: under the emulator on a busy machine a
+    // wake-up of the library's message wait has been seen to go missing,
+    // and the wait then never returns.
     auto pump = [context] {
-        ddjvu_message_wait(context);
+        if (!ddjvu_message_peek(context))
+            usleep(1000);
         while (ddjvu_message_peek(context))
             ddjvu_message_pop(context);
     };
