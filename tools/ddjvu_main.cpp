@@ -48,15 +48,8 @@ constexpr size_t kBandBytes = 1 << 20;
 
 void writeAll(const unsigned char* bytes, size_t count)
 {
-    while (count > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            die(std::string("cannot write the window: ") + strerror(errno));
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
+    if (!writeToOutput(bytes, count))
+        die(std::string("cannot write the window: ") + strerror(errno));
 }
 
 [[noreturn]] void renderInProcess(const RenderRequest& request, const char* toolPath)

@@ -13,9 +13,7 @@
 // its component, since asking the library for it builds a whole page object
 // per page, several times the cost of the rest of the dump. Whatever that
 // quick reading does not recognise is left to the library.
-#include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -99,20 +97,6 @@ bool askLibrary(LibrarySession& session, int index, InfoChunk& info)
     return true;
 }
 
-bool writeAll(int descriptor, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,7 +123,7 @@ int main(int argc, char** argv)
     }
     // All of it at the end, in one write where the output takes it: a tool
     // killed before then leaves an empty dump, never a plausible part of one.
-    if (!writeAll(STDOUT_FILENO, dump))
+    if (!writeToOutput(dump.data(), dump.size()))
         die("cannot write the dump");
     endTool(0);
 }

@@ -1,5 +1,6 @@
 #include "tools/library_session.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,21 @@ bool LibrarySession::decodePage(ddjvu_page_t* page)
     if (ddjvu_page_decoding_error(page)) {
         awaitError();
         return false;
+    }
+    return true;
+}
+
+bool writeToOutput(const void* bytes, size_t count)
+{
+    auto* at = static_cast<const unsigned char*>(bytes);
+    while (count > 0) {
+        ssize_t written = write(STDOUT_FILENO, at, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        count -= static_cast<size_t>(written);
     }
     return true;
 }

@@ -55,3 +55,7 @@ private:
 // error. No destructor runs: the library's decoding threads may still be
 // winding down, and the process's static objects must not go under them.
 [[noreturn]] void endTool(int status);
+
+// Writes all `count` bytes to standard output, in as few writes as the
+// output takes; false when it fails.
+bool writeToOutput(const void* bytes, size_t count);
