@@ -22,3 +22,11 @@ SegmentWindow segmentWindow(int32_t pageWidth, int32_t pageHeight, int32_t subsa
     window.width = maxWidth <= scaledColumns ? maxWidth : scaledColumns;
     return window;
 }
+
+int32_t clampOffset(int32_t offset, int32_t scaled, int32_t window)
+{
+    int64_t limit = std::max<int64_t>(0, int64_t{scaled} - window);
+    if (offset < 0)
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(offset, limit));
+}

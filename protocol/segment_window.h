@@ -15,3 +15,8 @@ struct SegmentWindow {
 // A page size that is zero or negative yields an empty window.
 SegmentWindow segmentWindow(int32_t pageWidth, int32_t pageHeight, int32_t subsample,
                             int32_t maxWidth, int32_t maxHeight, int32_t yOffset);
+
+// The largest offset at which a window of `window` pixels still lies on a
+// reduced page of `scaled` pixels: never below 0. The view clamps its
+// offsets so; the decoder foresees the view's next window by it.
+int32_t clampOffset(int32_t offset, int32_t scaled, int32_t window);

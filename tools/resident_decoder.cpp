@@ -238,10 +238,14 @@ void ResidentDecoder::loop()
             finish();
         if (aheadDue_ >= 0 && now >= aheadDue_) {
             aheadDue_ = -1;
-            if (cache_)
-                cache_->startAhead();
+            workingAhead_ = cache_ != nullptr;
         }
+        // A strip at a time, looking for a request in between.
+        if (workingAhead_)
+            workingAhead_ = workAhead();
         long long wait = lastReaderCheck_ + kReaderCheckMilliseconds - now;
+        if (workingAhead_)
+            wait = 0;
         if (aheadDue_ >= 0)
             wait = std::min(wait, aheadDue_ - now);
         if (cache_ && cache_->decodingAhead())
@@ -320,6 +324,7 @@ void ResidentDecoder::serve(int client)
         cache_->keepWithinBudget();
     mark(setup_.settings.marks, kMarkRequestEnd);
     lastRequest_ = DecoderLink::now();
+    workingAhead_ = false;
     if (setup_.settings.aheadMilliseconds > 0)
         aheadDue_ = lastRequest_ + setup_.settings.aheadMilliseconds;
 }
@@ -349,7 +354,45 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     if (bytes > kMaxResidentWindowBytes)
         return false;
     records_.resize(bytes);
-    rows_->render(held->page, true, fullWidth, fullHeight, request.subsample, window, records_.data());
+    KeptRows::View view{request.page, request.subsample, fullWidth / request.subsample, fullHeight / request.subsample,
+                        backgroundReduction(request.page)};
+    auto render = [&](const PixelRect& band, unsigned char* records) {
+        rows_->render(held->page, true, fullWidth, fullHeight, request.subsample, band, records);
+    };
+    if (KeptRows::keeps(view, window))
+        kept_.serve(view, window, render, records_.data());
+    else {
+        render(window, records_.data());
+        kept_.shownUnkept();
+    }
     cache_->noteShown(request.page);
     return true;
+}
+
+int ResidentDecoder::backgroundReduction(int page)
+{
+    if (page != reductionPage_) {
+        char* dump = ddjvu_document_get_pagedump(session_->document, page - 1);
+        reduction_ = KeptRows::backgroundReduction(dump);
+        free(dump);
+        reductionPage_ = page;
+    }
+    return reduction_;
+}
+
+bool ResidentDecoder::workAhead()
+{
+    const KeptRows::View* view = kept_.viewAhead();
+    PageCache::HeldPage* held = view != nullptr ? cache_->pageFor(view->page) : nullptr;
+    if (held != nullptr) {
+        int fullWidth = ddjvu_page_get_width(held->page);
+        int fullHeight = ddjvu_page_get_height(held->page);
+        int subsample = view->subsample;
+        if (kept_.workAhead([&](const PixelRect& band, unsigned char* records) {
+                rows_->render(held->page, true, fullWidth, fullHeight, subsample, band, records);
+            }))
+            return true;
+    }
+    cache_->startAhead();
+    return false;
 }

@@ -10,6 +10,7 @@
 #include "protocol/decoder_link.h"
 #include "protocol/render_request.h"
 #include "tools/decoder_settings.h"
+#include "tools/kept_rows.h"
 #include "tools/library_session.h"
 #include "tools/page_cache.h"
 #include "tools/reader_process.h"
@@ -18,9 +19,11 @@
 
 // The resident decoder of one document: it opens the document once, keeps
 // the decoded pages of recent requests in its PageCache and answers window
-// requests on its socket, one at a time. After settings.aheadMilliseconds
-// without a request the cache decodes the page the reader likely needs next;
-// a request meanwhile is served at once. It ends after settings.idleSeconds
+// requests on its socket, one at a time, building windows from the rows it
+// kept (KeptRows). After settings.aheadMilliseconds without a request it
+// renders the rows the reader's next press likely shows, a strip at a time
+// with a look for a request between strips, then the cache decodes the page
+// the reader likely needs next; a request meanwhile is served at once. It ends after settings.idleSeconds
 // without a request, or within about half a second once every reader it
 // served has ended or the document has been replaced.
 //
@@ -65,7 +68,12 @@ private:
     std::unique_ptr<PageCache> cache_;
     std::vector<ReaderProcess> readers_;
     RecordBuffer records_;
+    KeptRows kept_;
     long long aheadDue_ = -1;
+    bool workingAhead_ = false;
+    // Of the page asked last, which decides whether its rows are kept.
+    int reductionPage_ = 0;
+    int reduction_ = 0;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;
 
@@ -79,6 +87,10 @@ private:
     [[noreturn]] void finish();
     void serve(int client);
     bool answer(const RenderRequest& request);
+    int backgroundReduction(int page);
+    // One step of the work ahead: a strip of rows, else the next page's
+    // decoding; false once it is all done.
+    bool workAhead();
     bool readersGone();
     bool documentReplaced() const;
 };

@@ -31,14 +31,6 @@ void resolveShowTarget(int32_t target, int32_t* page, int32_t* yOffset)
     }
 }
 
-int32_t clampOffset(int32_t offset, int32_t scaled, int32_t window)
-{
-    int64_t limit = std::max<int64_t>(0, int64_t{scaled} - window);
-    if (offset < 0)
-        return 0;
-    return static_cast<int32_t>(std::min<int64_t>(offset, limit));
-}
-
 void PageView::init(int32_t screenWidth, int32_t screenHeight, int32_t page, int32_t subsample,
                     int32_t xOffset, int32_t yOffset)
 {

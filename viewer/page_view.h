@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "document/page_segment.h"
+#include "protocol/segment_window.h"
 
 // Targets of PageView::show besides plain page numbers.
 constexpr int32_t kShowNext = -1;     // next page, from its top
@@ -49,7 +50,3 @@ struct PageView {
 // The page that `target` names from `page`, and the y offset it starts at
 // (`yOffset` unchanged unless the target says otherwise). Not yet clamped.
 void resolveShowTarget(int32_t target, int32_t* page, int32_t* yOffset);
-
-// The largest offset at which a window of `window` pixels still lies on a
-// reduced page of `scaled` pixels: never below 0.
-int32_t clampOffset(int32_t offset, int32_t scaled, int32_t window);

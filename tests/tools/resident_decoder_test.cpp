@@ -225,6 +225,58 @@ TEST_F(ResidentDecoderTest, SameBytesComplaintsAndStatusesAsDecodingInTheTool)
     EXPECT_EQ(socketCount(), 2u);
 }
 
+// Windows the decoder builds from rows it kept or rendered ahead are the
+// windows the tool renders alone: a reader's presses over scanned pages
+// (scrolls by coarse and fine steps both ways, sideways, zooms in and out,
+// page turns) and over a picture, whose rows are never reused, with the
+// decoder working ahead between them, and windows partly off the page.
+TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
+{
+    const int width = 1275, height = 1650;
+    std::string document = bundlePages(folder / "scanned.djvu",
+                                       {encodeCompound(folder / "s1.djvu", textPageBitmap(width, height, 7), 300),
+                                        encodeCompound(folder / "s2.djvu", textPageBitmap(width, height, 8), 300),
+                                        detailedColourDocument(folder.path, "picture.djvu", {{width, height}})});
+    const int top = height - 240, coarse = 230, fine = 10, across = 310;
+    std::vector<WindowRequest> presses = {
+        {1, 320, 240, 0, top, 1},
+        {1, 320, 240, 0, top - coarse, 1},
+        {1, 320, 240, 0, top - 2 * coarse, 1},
+        {1, 320, 240, 0, top - 2 * coarse - fine, 1},
+        {1, 320, 240, 0, top - 2 * coarse - 2 * fine, 1},
+        {1, 320, 240, 0, top - coarse - 2 * fine, 1},
+        {1, 320, 240, across, top - coarse - 2 * fine, 1},
+        {1, 320, 240, 2 * across, top - coarse - 2 * fine, 1},
+        {1, 320, 240, width - 320, top - coarse - 2 * fine, 1},
+        {1, 320, 240, width - 320, 0, 1},
+        {1, 320, 240, width - 320 + 50, 0, 1}, // partly off the page's right
+        {1, 320, 240, 400, height / 2 - 240 + 30, 2},
+        {1, 320, 240, 400, height / 2 - 240 + 30 - coarse, 2},
+        {1, 320, 240, 400, height / 2 - 240 + 30 - coarse + fine, 2},
+        {1, 320, 240, 200, 100, 3},
+        {1, 320, 240, 400, 200, 2},
+        {1, 320, 240, 800, 400, 1},
+        {2, 320, 240, 800, top, 1},
+        {2, 320, 240, 800, top - coarse, 1},
+        {2, 320, 240, 800, top + 100, 1}, // partly above the page's top
+        {1, 320, 240, 800, 0, 1},
+        {3, 320, 240, 0, top, 1},
+        {3, 320, 240, 0, top - coarse, 1},
+        {3, 320, 240, 0, top - coarse - fine, 1},
+        {3, 320, 240, 0, 100, 2},
+    };
+    for (int subsample = 1; subsample <= 12; ++subsample)
+        presses.push_back({1 + subsample % 2, 320, 240, 20 * subsample, 30 * subsample, subsample});
+    const std::vector<std::string> workAhead = {"DJVU320_DECODER_AHEAD_MS=1"};
+    for (const WindowRequest& press : presses) {
+        SCOPED_TRACE(describe(press));
+        expectSameAsInProcess(rendererArguments(press, document), workAhead);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::vector<std::string> lines = trace();
+    EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), presses.size());
+}
+
 // The device's firmware promises no writable /tmp. Its renderer is still
 // served by its decoder wherever the sockets' folder would be; the
 // desktop's, which keeps its sockets in a private folder, decodes itself.

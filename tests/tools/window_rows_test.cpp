@@ -4,14 +4,17 @@
 // layer to render and for a page that did not decode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/tool_documents.h"
+#include "tools/kept_rows.h"
 #include "tools/library_session.h"
 #include "tools/record_buffer.h"
 #include "tools/window_rows.h"
@@ -126,6 +129,70 @@ TEST_F(WindowRowsTest, APageWithoutLayersAndAPageThatDidNotDecodeAreWhite)
         if (page != nullptr)
             ddjvu_page_release(page);
     }
+}
+
+// The decoder builds windows from rows it rendered earlier, or ahead, in
+// other bands; that gives the same bytes only where the library renders a
+// row the same whichever band it is part of. Pages of every kind (a
+// scanner's compound page, upright and turned, a JPEG background, a colour
+// picture, a text page), the window alone beside the same rows cut from a
+// tall render and put together from strips cut at random rows; at every
+// subsample the decoder reuses rows at for that page.
+TEST_F(WindowRowsTest, RowsComeOutTheSameInWhicheverBandTheyAreRendered)
+{
+    const int width = 1275, height = 1650;
+    Bitmap text = textPageBitmap(width, height, 5);
+    std::string compound = encodeCompound(folder / "compound.djvu", text, 300);
+    std::string document = bundlePages(folder / "kinds.djvu",
+                                       {compound, encodeJpegCompound(folder / "jpeg.djvu", text, 300, 60),
+                                        detailedColourDocument(folder.path, "colour.djvu", {{width, height}}),
+                                        encodeBitonal(folder / "text.djvu", text, 300),
+                                        turnedCopy(compound, folder.path, 1)});
+    std::mt19937 random(23);
+    std::vector<int> reductions;
+    int compared = 0;
+    for (int number = 1; number <= 5; ++number) {
+        bool decoded = false;
+        ddjvu_page_t* page = decode(document, number, decoded);
+        ASSERT_TRUE(decoded) << "page " << number;
+        char* dump = ddjvu_document_get_pagedump(session->document, number - 1);
+        int pageWidth = ddjvu_page_get_width(page), pageHeight = ddjvu_page_get_height(page);
+        int reduction = KeptRows::backgroundReduction(dump);
+        free(dump);
+        reductions.push_back(reduction);
+        for (int subsample = 1; subsample <= 12; ++subsample) {
+            if (!KeptRows::reusable(subsample, reduction))
+                continue;
+            int reducedWidth = pageWidth / subsample, reducedHeight = pageHeight / subsample;
+            size_t pitch = WindowRows::pitch(320);
+            for (int trial = 0; trial < 4; ++trial) {
+                // Windows anywhere, over the edges too; the tall band reaches past them.
+                PixelRect window{static_cast<int>(random() % std::max(1, reducedWidth - 100)),
+                                 static_cast<int>(random() % std::max(1, reducedHeight - 60)), 320, 240};
+                std::string alone = render(page, true, subsample, window, 0x5A);
+                PixelRect tall{window.x, std::max(0, window.y - 240), 320, 720};
+                std::string band = render(page, true, subsample, tall, 0x5A);
+                size_t skip = static_cast<size_t>(tall.y + tall.height - (window.y + window.height)) * pitch;
+                std::string cut = band.substr(skip, alone.size());
+                std::string strips;
+                for (int top = window.y + window.height; top > window.y;) {
+                    int rows = std::min(top - window.y, 1 + static_cast<int>(random() % 100));
+                    strips += render(page, true, subsample, PixelRect{window.x, top - rows, 320, rows}, 0x5A);
+                    top -= rows;
+                }
+                std::string where = "page " + std::to_string(number) + ", s" + std::to_string(subsample) + ", " +
+                                    std::to_string(window.x) + "+" + std::to_string(window.y);
+                EXPECT_TRUE(cut == alone) << where << ": cut from a tall render";
+                EXPECT_TRUE(strips == alone) << where << ": made of strips";
+                ++compared;
+            }
+        }
+        ddjvu_page_release(page);
+    }
+    // The compound pages' backgrounds are at a third, the picture's whole;
+    // the JPEG background and the text page have none of wavelets.
+    EXPECT_EQ(reductions, (std::vector<int>{3, 0, 1, 0, 3}));
+    EXPECT_GT(compared, 40);
 }
 
 } // namespace

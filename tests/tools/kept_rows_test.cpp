@@ -1,0 +1,247 @@
+// The decoder's kept rows with a stand-in for the library: every window
+// served is the window rendered alone, whatever came before; only rows not
+// kept are rendered; the work ahead renders the next press's rows, in
+// strips, and stops; the memory stays bounded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/screen_geometry.h"
+#include "protocol/render_request.h"
+#include "protocol/segment_window.h"
+#include "tools/kept_rows.h"
+
+namespace {
+
+// Rows that say where they are: every byte of a record depends on the
+// page, the subsample, the column and the row.
+struct StandIn {
+    int page = 1;
+    int subsample = 1;
+    long rowsRendered = 0;
+    std::vector<PixelRect> bands;
+
+    KeptRows::Render render()
+    {
+        return [this](const PixelRect& band, unsigned char* records) {
+            size_t pitch = recordPitch(band.width);
+            for (int row = 0; row < band.height; ++row) {
+                int y = band.y + band.height - 1 - row;
+                for (size_t at = 0; at < pitch; ++at)
+                    records[row * pitch + at] =
+                        static_cast<unsigned char>(page * 31 + subsample * 17 + (band.x + at) * 7 + y * 13);
+            }
+            rowsRendered += band.height;
+            bands.push_back(band);
+        };
+    }
+
+    // Call after show(), which sets the page and subsample.
+    std::string alone(const PixelRect& window)
+    {
+        std::vector<unsigned char> records(recordPitch(window.width) * window.height);
+        StandIn copy = *this;
+        copy.render()(window, records.data());
+        return std::string(records.begin(), records.end());
+    }
+};
+
+struct Reader {
+    KeptRows kept;
+    StandIn library;
+    KeptRows::View view{1, 1, 2550, 3300, 3};
+
+    std::string show(const PixelRect& window)
+    {
+        library.page = view.page;
+        library.subsample = view.subsample;
+        std::vector<unsigned char> records(recordPitch(window.width) * window.height, 0xEE);
+        kept.serve(view, window, library.render(), records.data());
+        return std::string(records.begin(), records.end());
+    }
+    // Works ahead until it is done; the strips it took.
+    int idle()
+    {
+        int strips = 0;
+        while (kept.workAhead(library.render()))
+            ++strips;
+        return strips;
+    }
+};
+
+PixelRect at(int x, int y)
+{
+    return {x, y, kScreenWidth, kScreenHeight};
+}
+
+TEST(KeptRowsTest, ANewWindowRendersOnlyItsNewRows)
+{
+    Reader reader;
+    const int top = 3300 - kScreenHeight;
+    struct Step {
+        PixelRect window;
+        long rowsRendered;
+        const char* what;
+    };
+    const Step steps[] = {
+        {at(930, top), kScreenHeight, "the first window"},
+        {at(930, top), 0, "the same again"},
+        {at(930, top - kFineStep), kFineStep, "a fine step down"},
+        {at(930, top - kFineStep - kCoarseVerticalStep), kCoarseVerticalStep, "a coarse step down"},
+        {at(930, top - kFineStep), 0, "back up a coarse step"},
+        {at(930 + kCoarseHorizontalStep, top - kFineStep), kScreenHeight, "a step to the right"},
+        {at(930, top - kFineStep), 0, "back left: its column is kept"},
+        {at(930, 0), kScreenHeight, "far away in the column"},
+    };
+    for (const Step& step : steps) {
+        long before = reader.library.rowsRendered;
+        std::string served = reader.show(step.window);
+        EXPECT_TRUE(served == reader.library.alone(step.window)) << step.what;
+        EXPECT_EQ(reader.library.rowsRendered - before, step.rowsRendered) << step.what;
+    }
+}
+
+TEST(KeptRowsTest, WhenIdleItRendersTheNextPressInTheDirectionOfTravel)
+{
+    const int top = 3300 - kScreenHeight;
+    struct Case {
+        const char* what;
+        PixelRect before, now, next;
+    };
+    const Case cases[] = {
+        {"down", at(930, top), at(930, top - kCoarseVerticalStep), at(930, top - 2 * kCoarseVerticalStep)},
+        {"up", at(930, 1000), at(930, 1000 + kCoarseVerticalStep), at(930, 1000 + 2 * kCoarseVerticalStep)},
+        {"down by fine steps", at(930, 2000), at(930, 2000 - kFineStep), at(930, 2000 - kFineStep - kCoarseVerticalStep)},
+        {"right", at(620, 500), at(930, 500), at(1240, 500)},
+        {"left", at(1240, 500), at(930, 500), at(620, 500)},
+        {"right, to the clamped last column", at(1860, 500), at(2170, 500), at(2550 - kScreenWidth, 500)},
+        {"down, to the page's bottom", at(930, 300), at(930, 100), at(930, 0)},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        reader.show(c.before);
+        reader.show(c.now);
+        size_t servedBands = reader.library.bands.size();
+        int strips = reader.idle();
+        EXPECT_GT(strips, 0) << c.what;
+        for (size_t i = servedBands; i < reader.library.bands.size(); ++i)
+            EXPECT_LE(reader.library.bands[i].height, KeptRows::kAheadStripRows) << c.what;
+        EXPECT_EQ(reader.idle(), 0) << c.what << ": it stops once done";
+        long before = reader.library.rowsRendered;
+        std::string served = reader.show(c.next);
+        EXPECT_TRUE(served == reader.library.alone(c.next)) << c.what;
+        EXPECT_EQ(reader.library.rowsRendered, before) << c.what << ": the next press renders nothing";
+    }
+}
+
+TEST(KeptRowsTest, NothingIsKeptWhereTheLibraryWouldDrawTheRowsDifferently)
+{
+    struct Case {
+        int subsample, reduction;
+        bool kept;
+    };
+    // Background at a third (scanned pages), whole (pictures), none (text,
+    // JPEG backgrounds), and a dump that did not tell.
+    const Case cases[] = {{1, 3, true},  {2, 3, true},   {3, 3, false}, {4, 3, false}, {6, 3, false},
+                          {1, 1, false}, {3, 1, false},  {1, 12, true}, {11, 12, true}, {12, 12, false},
+                          {1, 0, true},  {12, 0, true},  {1, -1, false}, {2, 16, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeptRows::reusable(c.subsample, c.reduction), c.kept) << "s" << c.subsample << ", " << c.reduction;
+        KeptRows::View view{1, c.subsample, 800, 1000, c.reduction};
+        EXPECT_EQ(KeptRows::keeps(view, at(0, 0)), c.kept && c.subsample > 0);
+    }
+    KeptRows::View scanned{1, 1, 2550, 3300, 3};
+    // A window too tall for a column's room beside a coarse step, and odd ones.
+    EXPECT_FALSE(KeptRows::keeps(scanned, PixelRect{0, 0, 320, 720}));
+    EXPECT_FALSE(KeptRows::keeps(scanned, PixelRect{0, 0, 0, 240}));
+    EXPECT_FALSE(KeptRows::keeps(scanned, PixelRect{-1, 0, 320, 240}));
+    EXPECT_TRUE(KeptRows::keeps(scanned, PixelRect{0, 0, 100, 30}));
+}
+
+TEST(KeptRowsTest, TheBackgroundsReductionComesFromThePagesDump)
+{
+    struct Case {
+        const char* dump;
+        int reduction;
+    };
+    const Case cases[] = {
+        {"  FORM:DJVU [14799] {p0048.djvu} [P48]\n    INFO [10]         DjVu 2550x3300, v21, 300 dpi, gamma=2.2\n"
+         "    Sjbz [8351]       JB2 bilevel data\n    BG44 [1658]       IW4 data #1, 72 slices, v1.2 (b&w), 850x1100\n"
+         "    BG44 [559]        IW4 data #2, 11 slices\n",
+         3},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 2550x3300, v24, 300 dpi\n  BG44 [87] IW4 data #1, 97 slices, v1.2 (b&w), 213x275\n", 12},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 157x111, v24, 75 dpi\n  BG44 [87] IW4 data #1, 97 slices, v1.2 (color), 157x111\n", 1},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 1275x1650, v24, 150 dpi\n  Sjbz [4226] JB2 bilevel data\n", 0},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 1275x1650, v24, 150 dpi\n  BGjp [4226] JPEG background (Unimplemented)\n", 0},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 1275x1650, v24, 150 dpi\n  BG44 [87] IW4 data #2, 11 slices\n", -1},
+        {"FORM:DJVU [1]\n  BG44 [87] IW4 data #1, 97 slices, v1.2 (b&w), 213x275\n", -1},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 2550x3300\n  BG44 [87] IW4 data #1, 9 slices, v1.2 (b&w), 100x100\n", -1},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeptRows::backgroundReduction(c.dump), c.reduction) << (c.dump ? c.dump : "(null)");
+}
+
+TEST(KeptRowsTest, KeptRangesGrowTowardsTheWindowAndDropTheFarSide)
+{
+    struct Case {
+        int low, high, wantedLow, wantedHigh, capacity, newLow, newHigh;
+    };
+    const Case cases[] = {
+        {0, 0, 100, 340, 720, 100, 340},       // nothing kept
+        {100, 340, 90, 330, 720, 90, 340},     // overlapping: the union
+        {100, 340, 340, 580, 720, 100, 580},   // touching above
+        {100, 340, 600, 840, 720, 600, 840},   // apart: only the new
+        {100, 820, 820, 1060, 720, 340, 1060}, // up, over the room: the bottom goes
+        {100, 820, 0, 240, 720, 0, 720},       // down, over the room: the top goes
+    };
+    for (const Case& c : cases) {
+        int low = -1, high = -1;
+        KeptRows::keptRange(c.low, c.high, c.wantedLow, c.wantedHigh, c.capacity, low, high);
+        EXPECT_EQ(low, c.newLow) << c.low << ".." << c.high << " + " << c.wantedLow << ".." << c.wantedHigh;
+        EXPECT_EQ(high, c.newHigh) << c.low << ".." << c.high << " + " << c.wantedLow << ".." << c.wantedHigh;
+    }
+}
+
+// A long random walk of presses, zooms and page turns with idle spells:
+// every window is the one rendered alone, and the rows kept stay within
+// their room.
+TEST(KeptRowsTest, ARandomReadingGetsExactlyTheWindowsRenderedAlone)
+{
+    Reader reader;
+    std::mt19937 random(2023);
+    int x = 0, y = 3300 - kScreenHeight;
+    for (int press = 0; press < 2000; ++press) {
+        switch (random() % 9) {
+        case 0: y -= kCoarseVerticalStep; break;
+        case 1: y += kCoarseVerticalStep; break;
+        case 2: y -= kFineStep; break;
+        case 3: y += kFineStep; break;
+        case 4: x += kCoarseHorizontalStep; break;
+        case 5: x -= kCoarseHorizontalStep; break;
+        case 6: reader.view.page = 1 + static_cast<int>(random() % 4); break;
+        case 7: reader.view.subsample = 1 + static_cast<int>(random() % 2); break;
+        default: reader.idle(); break;
+        }
+        int width = 2550 / reader.view.subsample, height = 3300 / reader.view.subsample;
+        reader.view.pageWidth = width;
+        reader.view.pageHeight = height;
+        // Now and then a window partly off the page, as a request may ask.
+        x = random() % 50 == 0 ? width - 100 : clampOffset(x, width, kScreenWidth);
+        y = random() % 50 == 0 ? height - 100 : clampOffset(y, height, kScreenHeight);
+        PixelRect window = at(x, y);
+        std::string served = reader.show(window);
+        ASSERT_TRUE(served == reader.library.alone(window))
+            << "press " << press << ": page " << reader.view.page << ", s" << reader.view.subsample << ", " << x
+            << "+" << y;
+        ASSERT_LE(reader.kept.bytesHeld(), KeptRows::kMaxColumns * KeptRows::kColumnBytes);
+        ASSERT_LE(reader.kept.columns().size(), KeptRows::kMaxColumns);
+    }
+}
+
+} // namespace
