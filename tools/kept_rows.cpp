@@ -223,13 +223,18 @@ bool KeptRows::workAhead(const Render& render)
     Column* column = findColumn(lastView_, window.x, window.width);
     if (column == nullptr)
         return false;
-    // The next coarse step's new rows, as far as the page goes.
-    int wantedLow = window.y, wantedHigh = window.y + window.height;
-    if (vertical_ < 0)
-        wantedLow = std::max(0, window.y - kVerticalStep);
-    else
-        wantedHigh = std::max(wantedHigh, std::min(lastView_.pageHeight, wantedHigh + kVerticalStep));
-    return extend(*column, wantedLow, wantedHigh, kAheadStripRows, render);
+    // The next coarse step's new rows, as far as the page goes: in the
+    // direction of travel first, then (where the column has room for both)
+    // the other way, for a reader who turns back or who came from a jump.
+    int top = window.y + window.height;
+    int below = std::max(0, window.y - kVerticalStep);
+    int above = std::max(top, std::min(lastView_.pageHeight, top + kVerticalStep));
+    if (vertical_ < 0 ? extend(*column, below, top, kAheadStripRows, render)
+                      : extend(*column, window.y, above, kAheadStripRows, render))
+        return true;
+    if (above - below > column->capacity)
+        return false;
+    return extend(*column, below, above, kAheadStripRows, render);
 }
 
 size_t KeptRows::bytesHeld() const

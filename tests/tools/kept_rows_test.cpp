@@ -67,8 +67,13 @@ struct Reader {
     int idle()
     {
         int strips = 0;
-        while (kept.workAhead(library.render()))
+        while (kept.workAhead(library.render())) {
             ++strips;
+            // Ahead of one press there are at most two coarse steps and a column.
+            EXPECT_LT(strips, 40) << "the work ahead does not end";
+            if (strips >= 40)
+                break;
+        }
         return strips;
     }
 };
@@ -120,6 +125,8 @@ TEST(KeptRowsTest, WhenIdleItRendersTheNextPressInTheDirectionOfTravel)
         {"left", at(1240, 500), at(930, 500), at(620, 500)},
         {"right, to the clamped last column", at(1860, 500), at(2170, 500), at(2550 - kScreenWidth, 500)},
         {"down, to the page's bottom", at(930, 300), at(930, 100), at(930, 0)},
+        {"a jump to the page's top, then down", at(930, 100), at(930, top), at(930, top - kCoarseVerticalStep)},
+        {"down, then back up", at(930, 2000), at(930, 2000 - kCoarseVerticalStep), at(930, 2000)},
     };
     for (const Case& c : cases) {
         Reader reader;
