@@ -256,7 +256,11 @@ void hostScrollSweep(Bench& bench, const std::string& label, const std::string& 
     auto [width, height] = bench.pageSizes(document).at(static_cast<size_t>(page - 1));
     std::vector<std::pair<int, int>> windows = serpentine(coarseOffsets(width, kScreenWidth, kCoarseHorizontalStep),
                                                           coarseOffsets(height, kScreenHeight, kCoarseVerticalStep));
-    setenv("DJVU320_DECODER_DIR", decoderFolder("host-sweep").c_str(), 1);
+    // A decoder of its own for each sweep: the one before may still be ending.
+    const std::string folder = decoderFolder("host-sweep-" + kind);
+    setenv("DJVU320_DECODER_DIR", folder.c_str(), 1);
+    const std::string trace = "trace-host-sweep-" + kind + ".txt";
+    setenv("DJVU320_DECODER_TRACE", trace.c_str(), 1);
     // The page opens one row down, so that every window is reached by a press;
     // then the decoder has the page and decodes the next one ahead.
     redrawMilliseconds(bench.window(document, page, 1, 0, kCoarseVerticalStep));
@@ -269,8 +273,13 @@ void hostScrollSweep(Bench& bench, const std::string& label, const std::string& 
             theirs.add(bench.run(ddjvuCommand(request)).seconds * 1000);
             ratios.add(ours.values.back() / theirs.values.back());
         }
-    endDecoders(decoderFolder("host-sweep"));
+    endDecoders(folder);
+    unsetenv("DJVU320_DECODER_TRACE");
     unsetenv("DJVU320_DECODER_DIR");
+    // Each of ours must have been the decoder's answer, not a render of the renderer's own.
+    for (const std::string& line : splitLines(readFile(trace)))
+        if (line != "resident")
+            fail("a scroll was not served by the decoder: " + line);
     double ratio = ratios.median();
     bench.rows.push_back(
         {"Scroll with the resident decoder, ms (popen to the last row | ddjvu -format=ppm, same window; ratio: the "
