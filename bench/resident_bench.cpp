@@ -1,13 +1,15 @@
 // The renderer with its resident decoder: what one redraw costs once the
 // decoder holds the document, beside the renderer decoding by itself. On the
 // host: a scroll's redraw (popen of the renderer to the last row, as the
-// viewer reads it) beside DjVuLibre's ddjvu, a scroll while the next page is
+// viewer reads it) over every coarse window of a page, each beside
+// DjVuLibre's ddjvu on the same window, a scroll while the next page is
 // decoded ahead, and the decoder's peak memory after 20 page turns. Given
 // the device build, the emulator and the instruction-counting plugin: the
 // ARM instructions of each redraw (the renderer's whole run plus the
 // decoder's share between its marks for that request) over sweeps of the
 // windows a reader reaches by presses, as the worst window and the median;
-// and how long a press waits behind a decode ahead.
+// the decoder's heap peak after a long run of presses; and how long a press
+// waits behind a decode ahead.
 
 #include <algorithm>
 #include <cstdio>
@@ -20,11 +22,20 @@
 #include "bench/bench.h"
 #include "display/screen_geometry.h"
 #include "viewer/page_view.h"
+#include "tools/decoder_marks.h"
 #include "tools/decoder_settings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Both builds' peaks, one figure: the host's as its kernel counts it, the
+// device build's as its heap grew.
+const char* const kDecoderPeakFigure =
+    "Resident decoder peak memory, MB (host build: VmHWM; device build: its heap's peak, the threads' stacks in it "
+    "| its budget for decoded pages)";
+// A ratio of scroll times stands on at least this many pairs.
+constexpr size_t kLeastPairs = 9;
 
 // A folder of its own for each group of decoders, so each group starts fresh.
 std::string decoderFolder(const std::string& name)
@@ -38,24 +49,9 @@ double redrawMilliseconds(const RenderRequest& request)
     return popenMilliseconds(request.commandLine(), request.byteCount());
 }
 
-void hostRows(Bench& bench, const std::string& label, const std::string& document, int densePage, int textPage)
+void hostRows(Bench& bench, const std::string& label, const std::string& document, int densePage)
 {
     setenv("DJVU320_DECODER_DIR", decoderFolder("host").c_str(), 1);
-    for (int page : {densePage, textPage}) {
-        Samples ours, theirs;
-        redrawMilliseconds(bench.window(document, page, 1, 0, 0)); // starts the decoder, decodes the page
-        pause(1000);                                               // and lets the next page decode ahead
-        for (int round = 0; round < bench.repeat; ++round) {
-            RenderRequest request = bench.window(document, page, 1, 0, kCoarseVerticalStep * (1 + round % 2));
-            ours.add(redrawMilliseconds(request));
-            theirs.add(bench.run(ddjvuCommand(request)).seconds * 1000);
-        }
-        bench.rows.push_back(comparedRow(
-            "Scroll with the resident decoder, ms (popen to the last row | ddjvu -format=ppm, same window)",
-            label + ", page " + std::to_string(page) + (page == densePage ? " (densest)" : " (text)") + ", s1", ours,
-            theirs, 3, 0.1, "0.1"));
-    }
-
     // A scroll that arrives while the decoder decodes the next page ahead,
     // beside one that finds it idle: on Linux the library decodes in a
     // thread of its own, at the lowest priority, and the request is served
@@ -93,15 +89,16 @@ void hostRows(Bench& bench, const std::string& label, const std::string& documen
     endDecoders(decoderFolder("memory"));
     if (peak < 0)
         fail("no decoder to measure");
-    bench.rows.push_back({"Resident decoder peak memory, MB (VmHWM, host build | its budget for decoded pages)",
+    bench.rows.push_back({kDecoderPeakFigure,
                           label + ", pages " + std::to_string(first) + " to " + std::to_string(first + 20) +
                               ", then page " + std::to_string(densePage) + ", s1",
                           numberText(peak / 1024.0, 1), "", numberText(kDecodedPageBudget / 1048576.0, 1), "", "",
                           "<= 8", verdictText(peak <= 8 * 1024, numberText(peak / 1024.0 - 8, 1))});
 }
 
-// The totals of the marks ("insncount: mark K thread T N total M") in `counts`, in order.
-std::vector<std::pair<int, double>> marks(const std::string& counts)
+// Every mark ("insncount: mark K thread T N total M") in `counts`, in
+// order, with its total.
+std::vector<std::pair<int, double>> allMarks(const std::string& counts)
 {
     std::vector<std::pair<int, double>> found;
     for (const std::string& line : splitLines(readFile(counts))) {
@@ -112,6 +109,29 @@ std::vector<std::pair<int, double>> marks(const std::string& counts)
             found.push_back({which, static_cast<double>(total)});
     }
     return found;
+}
+
+// The marks of the requests' starts and ends in `counts`, in order.
+std::vector<std::pair<int, double>> marks(const std::string& counts)
+{
+    std::vector<std::pair<int, double>> found = allMarks(counts);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [](const std::pair<int, double>& mark) {
+                                   return mark.first != DecoderMarks::kRequestStart &&
+                                          mark.first != DecoderMarks::kRequestEnd;
+                               }),
+                found.end());
+    return found;
+}
+
+// The heap peaks the decoder marked in `counts`, KiB, in order.
+std::vector<long> heapPeaks(const std::string& counts)
+{
+    std::vector<long> peaks;
+    for (const std::pair<int, double>& mark : allMarks(counts))
+        if (DecoderMarks::heapPeakKib(mark.first) >= 0)
+            peaks.push_back(DecoderMarks::heapPeakKib(mark.first));
+    return peaks;
 }
 
 // One renderer run of the device build under the emulator with the
@@ -158,12 +178,26 @@ struct DeviceSession {
             pause(5);
             all = marks(decoderCounts);
         }
-        if (all.size() < marksSeen + 2 || all[marksSeen].first != 2 || all[marksSeen + 1].first != 1)
+        if (all.size() < marksSeen + 2 || all[marksSeen].first != DecoderMarks::kRequestStart ||
+            all[marksSeen + 1].first != DecoderMarks::kRequestEnd)
             fail("the decoder did not mark request " + std::to_string(marksSeen / 2 + 1));
         double decoder = all[marksSeen + 1].second - all[marksSeen].second;
         marksSeen += 2;
         pause(idle);
         return client + decoder;
+    }
+
+    // The decoder's heap peak, KiB, as it marked it after its last answer.
+    long heapPeakKib() const
+    {
+        std::vector<long> peaks = heapPeaks(decoderCounts);
+        for (int waited = 0; peaks.size() < marksSeen / 2 && waited < 10000; waited += 5) {
+            pause(5);
+            peaks = heapPeaks(decoderCounts);
+        }
+        if (peaks.empty() || peaks.size() < marksSeen / 2)
+            fail("the decoder did not mark its heap's peak after each request");
+        return peaks.back();
     }
 };
 
@@ -209,6 +243,111 @@ struct Sweep {
 std::string place(int across, int down)
 {
     return "x " + std::to_string(across) + ", y " + std::to_string(down);
+}
+
+// A scroll's redraw on the host over every coarse window of `page` at s1, a
+// reader's presses in turn (down the first column, up the next, ...), each
+// followed by DjVuLibre's ddjvu on the same window: the ratio of each pair,
+// as their median with the quartiles and the range. The sweep goes round
+// again until it has kLeastPairs pairs.
+void hostScrollSweep(Bench& bench, const std::string& label, const std::string& document, int page,
+                     const std::string& kind)
+{
+    auto [width, height] = bench.pageSizes(document).at(static_cast<size_t>(page - 1));
+    std::vector<std::pair<int, int>> windows = serpentine(coarseOffsets(width, kScreenWidth, kCoarseHorizontalStep),
+                                                          coarseOffsets(height, kScreenHeight, kCoarseVerticalStep));
+    // A decoder of its own for each sweep: the one before may still be ending.
+    const std::string folder = decoderFolder("host-sweep-" + kind);
+    setenv("DJVU320_DECODER_DIR", folder.c_str(), 1);
+    const std::string trace = "trace-host-sweep-" + kind + ".txt";
+    setenv("DJVU320_DECODER_TRACE", trace.c_str(), 1);
+    // The page opens one row down, so that every window is reached by a press;
+    // then the decoder has the page and decodes the next one ahead.
+    redrawMilliseconds(bench.window(document, page, 1, 0, kCoarseVerticalStep));
+    pause(1000);
+    Samples ours, theirs, ratios;
+    while (ratios.values.size() < std::max(kLeastPairs, windows.size()))
+        for (auto [across, down] : windows) {
+            RenderRequest request = bench.window(document, page, 1, across, down);
+            ours.add(redrawMilliseconds(request));
+            theirs.add(bench.run(ddjvuCommand(request)).seconds * 1000);
+            ratios.add(ours.values.back() / theirs.values.back());
+        }
+    endDecoders(folder);
+    unsetenv("DJVU320_DECODER_TRACE");
+    unsetenv("DJVU320_DECODER_DIR");
+    // Each of ours must have been the decoder's answer, not a render of the renderer's own.
+    for (const std::string& line : splitLines(readFile(trace)))
+        if (line != "resident")
+            fail("a scroll was not served by the decoder: " + line);
+    double ratio = ratios.median();
+    bench.rows.push_back(
+        {"Scroll with the resident decoder, ms (popen to the last row | ddjvu -format=ppm, same window; ratio: the "
+         "median of the pairs' ratios)",
+         label + ", page " + std::to_string(page) + " (" + kind + "), s1, every coarse window (" +
+             std::to_string(ratios.values.size()) + " pairs; their ratios' quartiles " +
+             numberText(ratios.quantile(0.25), 3) + "-" + numberText(ratios.quantile(0.75), 3) + ", range " +
+             numberText(ratios.min(), 3) + "-" + numberText(ratios.max(), 3) + ")",
+         medianText(ours), rangeText(ours), medianText(theirs), rangeText(theirs), numberText(ratio, 3), "<= 0.1",
+         verdictText(ratio <= 0.1, numberText(ratio - 0.1, 3))});
+}
+
+// The device build's decoder after a long run of presses on the densest
+// pages: 20 page turns through them at s1, coarse scrolls to every window of
+// the densest page at s1 and at s2, zoom steps from s1 to s12 and back in
+// its middle, then a press after an idle pause, so that what it decoded
+// ahead counts too. Its figure is the heap's peak the decoder marks after
+// each answer (tools/decoder_marks.h): the break's furthest extent, which
+// holds every block it allocated, the library threads' stacks among them.
+// Outside it: the main thread's stack and the program's own data (about
+// 40 KB).
+void deviceMemoryRow(Bench& bench, const std::string& label, const std::string& document, int densePage,
+                     const DeviceCounting& counting)
+{
+    auto [width, height] = bench.pageSizes(document).at(static_cast<size_t>(densePage - 1));
+    auto at = [&](int page, int subsample, int across, int down) {
+        return bench.window(document, page, subsample, across, down);
+    };
+    DeviceSession session{bench,
+                          counting,
+                          {{"DJVU320_DECODER_AHEAD_MS", "300"},
+                           {"DJVU320_DECODER_DIR", decoderFolder("device-memory")},
+                           {"DJVU320_DECODER_IDLE", "60"},
+                           {"DJVU320_DECODER_MARKS", "1"}},
+                          {}};
+    // A pause past the decoder's wait before it decodes ahead, and its decode.
+    constexpr int kTurnPause = 500, kIdlePause = 1500;
+    int pages = static_cast<int>(bench.pageSizes(document).size());
+    int first = std::max(1, densePage - 10), last = std::min(pages, first + 20);
+    for (int page = first; page <= last; ++page)
+        session.press(at(page, 1, 0, 0), kTurnPause);
+    for (int subsample : {1, 2}) {
+        session.press(at(densePage, subsample, 0, kCoarseVerticalStep), 0);
+        for (auto [across, down] : serpentine(coarseOffsets(width / subsample, kScreenWidth, kCoarseHorizontalStep),
+                                              coarseOffsets(height / subsample, kScreenHeight, kCoarseVerticalStep)))
+            session.press(at(densePage, subsample, across, down), 0);
+    }
+    // Each zoom step keeps the offsets, clamped to the page at the new
+    // subsample, as the view keeps them.
+    auto [across, down] = bench.middle(document, densePage, 1);
+    auto zoom = [&](int subsample, int idle) {
+        across = clampOffset(across, width / subsample, kScreenWidth);
+        down = clampOffset(down, height / subsample, kScreenHeight);
+        session.press(at(densePage, subsample, across, down), idle);
+    };
+    for (int subsample = 1; subsample <= kMaxViewerSubsample; ++subsample)
+        zoom(subsample, 0);
+    for (int subsample = kMaxViewerSubsample - 1; subsample >= 1; --subsample)
+        zoom(subsample, subsample == 1 ? kIdlePause : 0);
+    session.press(at(densePage, 1, across, clampOffset(down + kCoarseVerticalStep, height, kScreenHeight)), 0);
+    long peak = session.heapPeakKib();
+    bench.rows.push_back({kDecoderPeakFigure,
+                          label + ", device build under the emulator, pages " + std::to_string(first) + " to " +
+                              std::to_string(last) + ", every coarse window of page " + std::to_string(densePage) +
+                              " at s1 and s2, zoom s1 to s12 and back, then a press after an idle pause (" +
+                              std::to_string(session.marksSeen / 2) + " requests)",
+                          numberText(peak / 1024.0, 1), "", numberText(kDecodedPageBudget / 1048576.0, 1), "", "",
+                          "<= 8", verdictText(peak <= 8 * 1024, numberText(peak / 1024.0 - 8, 1))});
 }
 
 void deviceRows(Bench& bench, const std::string& label, const std::string& document, int densePage, int textPage,
@@ -338,9 +477,13 @@ void residentRows(Bench& bench, const std::string& label, const std::string& doc
         fail("pages out of the document");
     // The decoders must not end idle between steps; each group's end them.
     setenv("DJVU320_DECODER_IDLE", "600", 1);
-    if (!counting.tools.empty())
+    if (!counting.tools.empty()) {
         deviceRows(bench, label, document, densePage, textPage, counting);
-    hostRows(bench, label, document, densePage, textPage);
+        deviceMemoryRow(bench, label, document, densePage, counting);
+    }
+    hostScrollSweep(bench, label, document, densePage, "densest");
+    hostScrollSweep(bench, label, document, textPage, "text");
+    hostRows(bench, label, document, densePage);
     unsetenv("DJVU320_DECODER_IDLE");
     unsetenv("DJVU320_DECODER_DIR");
 }

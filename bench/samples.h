@@ -11,6 +11,9 @@ struct Samples {
 
     void add(double value) { values.push_back(value); }
     double median() const;
+    // The value below which a share `q` (0 to 1) of them lie, interpolated
+    // between the two nearest: 0.25 and 0.75 give the quartiles.
+    double quantile(double q) const;
     double min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
     double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };

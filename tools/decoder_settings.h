@@ -26,8 +26,8 @@
 //   DJVU320_DECODER_TRACE=file the renderer appends `resident` or
 //                              `in-process: <why>` per request (never through
 //                              a link, only to a file of the user's own)
-//   DJVU320_DECODER_MARKS=1    the decoder marks each request for the ARM
-//                              instruction counter
+//   DJVU320_DECODER_MARKS=1    the decoder marks each request and its heap's
+//                              peak for the ARM instruction counter
 //
 // The default socket folder is $XDG_RUNTIME_DIR/djvu320 when that folder is
 // sound, else /tmp/djvu320-<uid>; the device's decoders go by abstract names

@@ -15,6 +15,7 @@
 
 #include "protocol/document_identity.h"
 #include "protocol/render_request.h"
+#include "tools/decoder_marks.h"
 
 namespace {
 
@@ -48,17 +49,6 @@ void detachDescriptors(int keep, bool marks)
     for (int descriptor = 3; descriptor < limit; ++descriptor)
         if (descriptor != keep)
             close(descriptor);
-}
-
-// The instruction counter notes a write to fd -1000 - k as mark k; the
-// write itself fails. Mark 2 opens a request, mark 1 closes it.
-constexpr int kMarkRequestStart = 2;
-constexpr int kMarkRequestEnd = 1;
-
-void mark(bool wanted, int which)
-{
-    if (wanted && write(-1000 - which, "", 0) < 0) {
-    }
 }
 
 } // namespace
@@ -258,7 +248,7 @@ void ResidentDecoder::loop()
         if (client < 0)
             continue;
         DecoderLink::keepFromChildren(client);
-        mark(setup_.settings.marks, kMarkRequestStart);
+        DecoderMarks::note(setup_.settings.marks, DecoderMarks::kRequestStart);
         serve(client);
         close(client);
     }
@@ -322,7 +312,8 @@ void ResidentDecoder::serve(int client)
         DecoderLink::sendAll(client, records_.data(), records_.size, sendDeadline);
     if (cache_)
         cache_->keepWithinBudget();
-    mark(setup_.settings.marks, kMarkRequestEnd);
+    DecoderMarks::note(setup_.settings.marks, DecoderMarks::kRequestEnd);
+    DecoderMarks::noteHeapPeak(setup_.settings.marks);
     lastRequest_ = DecoderLink::now();
     workingAhead_ = false;
     if (setup_.settings.aheadMilliseconds > 0)

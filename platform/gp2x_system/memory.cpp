@@ -20,6 +20,10 @@ extern "C" {
 // that link it; without it, as far as the kernel lets it.
 extern const ptrdiff_t gp2x_heap_ceiling __attribute__((weak));
 
+// The heap's furthest extent so far, for gp2x_heap_peak(): malloc gives
+// memory back at the top, so the break alone says only where it is now.
+static ptrdiff_t heapPeak = 0;
+
 void* _sbrk(ptrdiff_t increment)
 {
     static char* start = nullptr;
@@ -39,7 +43,14 @@ void* _sbrk(ptrdiff_t increment)
     }
     char* previous = current;
     current = wanted;
+    if (current - start > heapPeak)
+        heapPeak = current - start;
     return previous;
+}
+
+size_t gp2x_heap_peak()
+{
+    return static_cast<size_t>(heapPeak);
 }
 
 void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset)

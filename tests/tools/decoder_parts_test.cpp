@@ -1,11 +1,14 @@
 // The resident decoder's pure parts: the reader's process facts, the
 // socket folder's check, the name a document's decoder goes by and
-// which decoded page it gives up first.
+// which decoded page it gives up first, and the marks it makes for the
+// instruction counter.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sys/stat.h>
 
 #include "protocol/document_identity.h"
+#include "tools/decoder_marks.h"
 #include "tools/decoder_settings.h"
 #include "tools/page_budget.h"
 #include "tools/reader_process.h"
@@ -129,4 +132,33 @@ TEST(PageBudget, DropsTheLeastRecentlyUsedPageButNeverTheShownTheAheadOrOneDecod
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PageBudget::pageToDrop(c.held, c.shown, c.ahead), c.dropped);
     }
+}
+
+TEST(DecoderMarks, AHeapPeakTravelsInWholeKibAndNeverLooksLikeARequestsMark)
+{
+    struct Case {
+        size_t bytes;
+        long kib;
+    };
+    const Case cases[] = {
+        {1, 1},
+        {1024, 1},
+        {1025, 2},
+        {8u << 20, 8192},
+        {(8u << 20) + 1, 8193},
+        // Past what a mark's number holds: the most it can say.
+        {size_t{2000} << 20, 999999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        int mark = DecoderMarks::heapPeakMark(c.bytes);
+        EXPECT_EQ(DecoderMarks::heapPeakKib(mark), c.kib);
+        // The counter takes a write to descriptor -1000 - k as mark k: it must stay an int.
+        EXPECT_LE(mark, INT32_MAX - 1000);
+    }
+    for (int other : {DecoderMarks::kRequestStart, DecoderMarks::kRequestEnd, 0, DecoderMarks::kHeapPeak - 1,
+                      DecoderMarks::kHeapPeak + 1000000})
+        EXPECT_EQ(DecoderMarks::heapPeakKib(other), -1) << other;
+    // Only the device's system layer keeps the peak; here no mark is made.
+    EXPECT_EQ(DecoderMarks::heapPeakBytes(), 0u);
 }

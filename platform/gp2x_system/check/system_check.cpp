@@ -25,6 +25,9 @@
 #include <time.h>
 #include <unistd.h>
 
+// The system layer's own: the heap's furthest extent (memory.cpp).
+extern "C" size_t gp2x_heap_peak();
+
 namespace {
 
 int passed = 0;
@@ -52,6 +55,19 @@ void checkStartUp(int argc, char** argv)
     check(gettimeofday(&now, nullptr) == 0 && now.tv_sec > 1000000000, "gettimeofday gives today");
     std::string grown(3 * 1024 * 1024, 'x');
     check(grown.size() == 3u * 1024 * 1024 && grown[grown.size() - 1] == 'x', "the heap grows (brk)");
+    // malloc gives the top of the heap back when a large block at its end is
+    // freed; the peak stays where the heap reached.
+    size_t before = gp2x_heap_peak();
+    char* block = static_cast<char*>(malloc(4 << 20));
+    if (block != nullptr)
+        memset(block, 'y', 4 << 20);
+    size_t reached = gp2x_heap_peak();
+    char* top = static_cast<char*>(sbrk(0));
+    free(block);
+    check(before >= 3u << 20 && block != nullptr && reached >= before + (4u << 20) - (256u << 10),
+          "the heap's peak grows with the heap");
+    check(static_cast<char*>(sbrk(0)) < top && gp2x_heap_peak() == reached,
+          "the heap's peak stays when malloc gives memory back");
 }
 
 void checkFiles(const std::string& folder)
