@@ -357,6 +357,11 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     auto at = [&](int page, int subsample, int across, int down) {
         return bench.window(document, page, subsample, across, down);
     };
+    // A zoom keeps the view's offsets, clamped to the page at the new subsample.
+    auto zoomedTo = [&](int subsample, int across, int down) {
+        return at(densePage, subsample, clampOffset(across, width / subsample, kScreenWidth),
+                  clampOffset(down, height / subsample, kScreenHeight));
+    };
     auto columnsAt = [&](int subsample) { return coarseOffsets(width / subsample, kScreenWidth, kCoarseHorizontalStep); };
     auto rowsAt = [&](int subsample) { return coarseOffsets(height / subsample, kScreenHeight, kCoarseVerticalStep); };
     const int middle = bench.middle(document, densePage, 1).first;
@@ -407,7 +412,8 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     }
     for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1))) {
         session.press(at(densePage, 1, across, down), 0);
-        zoomIn.add(at(densePage, 2, across, down), "from " + place(across, down), session.press(at(densePage, 2, across, down), 0));
+        RenderRequest zoomed = zoomedTo(2, across, down);
+        zoomIn.add(zoomed, "from " + place(across, down), session.press(zoomed, 0));
     }
     // From one row down at s2 too, so that the first window is also reached by a press.
     session.press(at(densePage, 2, 0, kCoarseVerticalStep), 0);
@@ -415,11 +421,13 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
         second.add(at(densePage, 2, across, down), place(across, down), session.press(at(densePage, 2, across, down), 0));
     for (auto [across, down] : serpentine(columnsAt(4), rowsAt(4))) {
         session.press(at(densePage, 4, across, down), 0);
-        for (int subsample = 5; subsample <= 12; ++subsample)
-            zoomFar.add(at(densePage, subsample, across, down),
+        for (int subsample = 5; subsample <= 12; ++subsample) {
+            RenderRequest zoomed = zoomedTo(subsample, across, down);
+            zoomFar.add(zoomed,
                         "s" + std::to_string(subsample - 1) + " to s" + std::to_string(subsample) + " from " +
                             place(across, down),
-                        session.press(at(densePage, subsample, across, down), 0));
+                        session.press(zoomed, 0));
+        }
     }
     for (int across : columnsAt(1)) {
         session.press(at(densePage, 1, across, bottom), kIdlePause);
