@@ -45,6 +45,14 @@ struct DecoderSettings {
     static DecoderSettings fromEnvironment();
 };
 
+// What the decoder marks for the ARM instruction counter when `marks` is
+// set (it notes a write to fd -1000 - k as mark k): a request accepted, a
+// request answered, and a connection arriving while a page decodes ahead on
+// the device (its signal, before the decoder gets to accept it).
+constexpr int kMarkRequestEnd = 1;
+constexpr int kMarkRequestStart = 2;
+constexpr int kMarkArrival = 3;
+
 // Decoded pages a decoder keeps, beyond the one in use, within this many
 // bytes of its heap.
 constexpr size_t kDecodedPageBudget = 4u << 20;

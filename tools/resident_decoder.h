@@ -20,7 +20,8 @@
 // the decoded pages of recent requests in its PageCache and answers window
 // requests on its socket, one at a time. After settings.aheadMilliseconds
 // without a request the cache decodes the page the reader likely needs next;
-// a request meanwhile is served at once. It ends after settings.idleSeconds
+// a request meanwhile is served at once (with the device's cooperative
+// threads the decode gives way to it and then resumes). It ends after settings.idleSeconds
 // without a request, or within about half a second once every reader it
 // served has ended or the document has been replaced.
 //
@@ -68,6 +69,8 @@ private:
     long long aheadDue_ = -1;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;
+    // The listener's file flags, once it raises SIGIO while a page decodes ahead.
+    int listenerFlags_ = -1;
 
     explicit ResidentDecoder(const Setup& setup);
     [[noreturn]] void runDetached(int readyDescriptor);
@@ -76,6 +79,7 @@ private:
     bool listen();
     void open();
     [[noreturn]] void loop();
+    void decodeAheadUntilRequest();
     [[noreturn]] void finish();
     void serve(int client);
     bool answer(const RenderRequest& request);
