@@ -6,7 +6,8 @@
 //     bench redraw LABEL DOCUMENT PAGE TINY | bench scan PAGES
 //                                      the parts that need a process of their own
 //     bench device-ahead-wait [TOOLS]  the press during a decode ahead by itself
-//                                      (resident_bench.cpp; make bench runs it too);
+//                                      (resident_bench.cpp; make bench runs it too),
+//                                      counted as well where the counter is there;
 //                                      TOOLS by default build-gp2x/stage/.tools
 //
 //     DOCS      the real documents (default: ../shared/docs beside the
@@ -254,7 +255,8 @@ int main(int argc, char** argv)
         return scanOnce(atoi(arguments[1].c_str()));
     if (!arguments.empty() && arguments.size() <= 2 && arguments[0] == "device-ahead-wait") {
         std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/" + kSlowColourPages;
-        DeviceCounting device = {kEmulator, "",
+        // The instruction counter too, when it and a device build are there.
+        DeviceCounting device = {kEmulator, deviceCounting(bench).plugin,
                                  fs::absolute(arguments.size() == 2 ? arguments[1]
                                                                     : kRepository + "/build-gp2x/stage/.tools")};
         static ScratchDir work;

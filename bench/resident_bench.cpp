@@ -111,19 +111,6 @@ std::vector<std::pair<int, double>> allMarks(const std::string& counts)
     return found;
 }
 
-// The marks of the requests' starts and ends in `counts`, in order.
-std::vector<std::pair<int, double>> marks(const std::string& counts)
-{
-    std::vector<std::pair<int, double>> found = allMarks(counts);
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [](const std::pair<int, double>& mark) {
-                                   return mark.first != DecoderMarks::kRequestStart &&
-                                          mark.first != DecoderMarks::kRequestEnd;
-                               }),
-                found.end());
-    return found;
-}
-
 // The heap peaks the decoder marked in `counts`, KiB, in order.
 std::vector<long> heapPeaks(const std::string& counts)
 {
@@ -132,6 +119,38 @@ std::vector<long> heapPeaks(const std::string& counts)
         if (DecoderMarks::heapPeakKib(mark.first) >= 0)
             peaks.push_back(DecoderMarks::heapPeakKib(mark.first));
     return peaks;
+}
+
+// One request as the decoder marked it: the totals at its arrival (the
+// signal's mark when it came during a decode ahead, else its accept), its
+// accept and its answer.
+struct MarkedRequest {
+    double arrival = 0, start = 0, end = 0;
+    bool duringAhead = false;
+};
+
+// The requests of `counts` that the decoder has answered, in order.
+std::vector<MarkedRequest> markedRequests(const std::string& counts)
+{
+    std::vector<MarkedRequest> requests;
+    MarkedRequest next;
+    bool signalled = false;
+    for (auto [which, total] : allMarks(counts)) {
+        if (which == DecoderMarks::kArrival && !signalled) {
+            next.arrival = total;
+            next.duringAhead = signalled = true;
+        } else if (which == DecoderMarks::kRequestStart) {
+            next.start = total;
+            if (!signalled)
+                next.arrival = total;
+        } else if (which == DecoderMarks::kRequestEnd) {
+            next.end = total;
+            requests.push_back(next);
+            next = MarkedRequest();
+            signalled = false;
+        }
+    }
+    return requests;
 }
 
 // One renderer run of the device build under the emulator with the
@@ -163,7 +182,7 @@ struct DeviceSession {
     const DeviceCounting& counting;
     std::map<std::string, std::string> environment;
     std::string decoderCounts; // the run that started the decoder
-    size_t marksSeen = 0;
+    size_t requestsSeen = 0;
 
     // The press that shows `request`; then `idle` ms without one.
     double press(const RenderRequest& request, int idle)
@@ -173,16 +192,15 @@ struct DeviceSession {
         if (decoderCounts.empty())
             decoderCounts = counts;
         // The decoder marks the request's end just after its answer.
-        std::vector<std::pair<int, double>> all = marks(decoderCounts);
-        for (int waited = 0; all.size() < marksSeen + 2 && waited < 10000; waited += 5) {
+        std::vector<MarkedRequest> all = markedRequests(decoderCounts);
+        for (int waited = 0; all.size() < requestsSeen + 1 && waited < 10000; waited += 5) {
             pause(5);
-            all = marks(decoderCounts);
+            all = markedRequests(decoderCounts);
         }
-        if (all.size() < marksSeen + 2 || all[marksSeen].first != DecoderMarks::kRequestStart ||
-            all[marksSeen + 1].first != DecoderMarks::kRequestEnd)
-            fail("the decoder did not mark request " + std::to_string(marksSeen / 2 + 1));
-        double decoder = all[marksSeen + 1].second - all[marksSeen].second;
-        marksSeen += 2;
+        if (all.size() < requestsSeen + 1 || all[requestsSeen].start == 0)
+            fail("the decoder did not mark request " + std::to_string(requestsSeen + 1));
+        double decoder = all[requestsSeen].end - all[requestsSeen].start;
+        requestsSeen += 1;
         pause(idle);
         return client + decoder;
     }
@@ -191,11 +209,11 @@ struct DeviceSession {
     long heapPeakKib() const
     {
         std::vector<long> peaks = heapPeaks(decoderCounts);
-        for (int waited = 0; peaks.size() < marksSeen / 2 && waited < 10000; waited += 5) {
+        for (int waited = 0; peaks.size() < requestsSeen && waited < 10000; waited += 5) {
             pause(5);
             peaks = heapPeaks(decoderCounts);
         }
-        if (peaks.empty() || peaks.size() < marksSeen / 2)
+        if (peaks.empty() || peaks.size() < requestsSeen)
             fail("the decoder did not mark its heap's peak after each request");
         return peaks.back();
     }
@@ -345,7 +363,7 @@ void deviceMemoryRow(Bench& bench, const std::string& label, const std::string& 
                           label + ", device build under the emulator, pages " + std::to_string(first) + " to " +
                               std::to_string(last) + ", every coarse window of page " + std::to_string(densePage) +
                               " at s1 and s2, zoom s1 to s12 and back, then a press after an idle pause (" +
-                              std::to_string(session.marksSeen / 2) + " requests)",
+                              std::to_string(session.requestsSeen) + " requests)",
                           numberText(peak / 1024.0, 1), "", numberText(kDecodedPageBudget / 1048576.0, 1), "", "",
                           "<= 8", verdictText(peak <= 8 * 1024, numberText(peak / 1024.0 - 8, 1))});
 }
@@ -549,6 +567,49 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
         printf("page turn 4 to 5, decoding ahead after %s ms (0: never): %.0f ms\n", aheads[which],
                turns[which].values.back());
     }
+    // The decoder's instructions from a request's arrival to its answer, by
+    // its marks, beside the same request on an idle decoder. Counted runs
+    // are slower, so a lag's request may miss the decode ahead: only those
+    // the decoder marked as arriving during it count.
+    Samples countedDuring, countedIdle, more;
+    if (!device.plugin.empty()) {
+        std::istringstream counted(lags);
+        for (double lag; counted >> lag;) {
+            fresh();
+            setenv("DJVU320_DECODER_AHEAD_MS", "300", 1);
+            setenv("DJVU320_DECODER_MARKS", "1", 1);
+            std::string counts = "ahead-counts-" + std::to_string(round) + ".txt";
+            RenderRequest first{3, 1, true, kScreenWidth, kScreenHeight, 0, 0, document};
+            std::vector<std::string> command = rendererCommand(first, device.tools + "/ddjvu");
+            command.insert(command.begin(), {device.emulator, "-plugin", device.plugin + ",out=" + counts});
+            bench.run(command); // starts the decoder, which counts into the same file
+            unsetenv("DJVU320_DECODER_MARKS");
+            pause(3000);
+            render(4, 0);
+            pause(static_cast<int>(lag * 1000));
+            render(4, 230);
+            pause(3000);
+            render(4, 0);
+            std::vector<MarkedRequest> requests = markedRequests(counts);
+            for (int waited = 0; requests.size() < 4 && waited < 10000; waited += 5) {
+                pause(5);
+                requests = markedRequests(counts);
+            }
+            if (requests.size() < 4)
+                fail("the decoder did not mark four requests in " + counts);
+            const MarkedRequest& ahead = requests[2];
+            const MarkedRequest& quiet = requests[3];
+            double duringCount = (ahead.end - ahead.arrival) / 1e6, idleCount = (quiet.end - quiet.arrival) / 1e6;
+            printf("lag %g s, counted: page 4 %s %.2f M from arrival to answer, decoder idle %.2f M\n", lag,
+                   ahead.duringAhead ? "while page 5 decodes ahead" : "(after the decode ahead)", duringCount,
+                   idleCount);
+            if (!ahead.duringAhead || quiet.duringAhead)
+                continue;
+            countedDuring.add(duringCount);
+            countedIdle.add(idleCount);
+            more.add(duringCount - idleCount);
+        }
+    }
     for (const std::string& line : splitLines(readFile("trace.txt")))
         if (line != "resident")
             fail("a request was not served by the decoder: " + line);
@@ -568,4 +629,19 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
     bench.rows.push_back(row);
     bench.rows.push_back(comparedRow(figure, "lizard2003-navm.djvu page turn 4 to 5 decoded ahead | not decoded ahead",
                                      turns[0], turns[1], 2));
+    if (!device.plugin.empty()) {
+        const std::string caseName = "lizard2003-navm.djvu page 4 while page 5 decodes ahead (" +
+                                     std::to_string(countedDuring.values.size()) + " of the lags arrived during it)";
+        const std::string countFigure = "A press during a decode ahead, device build, the decoder's ARM instructions "
+                                        "from the request's arrival to its answer, millions (worst, range | on an "
+                                        "idle decoder; ratio: worst millions more)";
+        if (countedDuring.values.empty()) {
+            bench.rows.push_back({countFigure, caseName, "", "", "", "", "", "<= 1 M more",
+                                  "missed: no counted press arrived during a decode ahead"});
+        } else {
+            bench.rows.push_back({countFigure, caseName, numberText(countedDuring.max(), 2), rangeText(countedDuring),
+                                  numberText(countedIdle.max(), 2), rangeText(countedIdle), numberText(more.max(), 2),
+                                  "<= 1 M more", verdictText(more.max() <= 1, numberText(more.max() - 1, 2))});
+        }
+    }
 }

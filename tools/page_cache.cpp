@@ -4,22 +4,12 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <malloc.h>
-// The device's pthread.h says whether its threads are cooperative.
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "tools/page_budget.h"
 
 namespace {
-
-#if defined(GP2X_COOPERATIVE_THREADS)
-// The library's decoding thread runs only while this one waits for it, never
-// while the decoder waits in poll(): decoding ahead happens in the loop itself.
-constexpr bool kCooperativeThreads = true;
-#else
-constexpr bool kCooperativeThreads = false;
-#endif
 
 std::vector<int> threadIds()
 {
@@ -175,18 +165,6 @@ void PageCache::startAhead()
     lowerNewThreads(before);
     held.lastUse = ++useClock_;
     held_.push_back(held);
-    // A request that comes meanwhile waits for this one page.
-    if (kCooperativeThreads) {
-        HeldPage& ahead = held_.back();
-        ahead.done = true;
-        ahead.decoded = session_.decodePage(ahead.page);
-        if (!ahead.decoded) {
-            release(held_.size() - 1);
-            aheadFailed_.push_back(next);
-            giveMemoryBack();
-        }
-        keepWithinBudget();
-    }
 }
 
 bool PageCache::decodingAhead() const

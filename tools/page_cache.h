@@ -15,9 +15,8 @@
 // loop; a test drives it in-process on a session of its own.
 //
 // Decoding ahead runs in the library's decoding thread at the lowest
-// priority; with cooperative threads (the device), where that thread would
-// run only while the decoder waits for it, startAhead decodes the page at
-// once instead.
+// priority; with cooperative threads (the device) that thread runs only
+// while the decoder lets it (ResidentDecoder::decodeAheadUntilRequest).
 struct PageCache {
     struct HeldPage {
         int number = 0;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+// The device's pthread.h says whether its threads are cooperative.
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -50,6 +52,25 @@ void detachDescriptors(int keep, bool marks)
         if (descriptor != keep)
             close(descriptor);
 }
+
+#if defined(GP2X_COOPERATIVE_THREADS)
+// The library's threads run only while the decoder waits for them, never
+// while it waits in poll(): decoding ahead runs in decodeAheadUntilRequest.
+constexpr bool kCooperativeThreads = true;
+
+bool arrivalMarks = false;
+
+// SIGIO from the listener: a connection came while a page decodes ahead.
+void onArrival(int)
+{
+    int saved = errno;
+    gp2xNoteArrival();
+    DecoderMarks::note(arrivalMarks, DecoderMarks::kArrival);
+    errno = saved;
+}
+#else
+constexpr bool kCooperativeThreads = false;
+#endif
 
 } // namespace
 
@@ -240,6 +261,10 @@ void ResidentDecoder::loop()
             wait = std::min(wait, aheadDue_ - now);
         if (cache_ && cache_->decodingAhead())
             wait = std::min<long long>(wait, kAheadPollMilliseconds);
+        if (kCooperativeThreads && cache_ && cache_->decodingAhead()) {
+            decodeAheadUntilRequest();
+            wait = 0;
+        }
         pollfd incoming = {listener_, POLLIN, 0};
         int ready = poll(&incoming, 1, static_cast<int>(std::max<long long>(wait, 0)));
         if (ready <= 0)
@@ -252,6 +277,38 @@ void ResidentDecoder::loop()
         serve(client);
         close(client);
     }
+}
+
+// With cooperative threads the page ahead decodes only while the decoder
+// lets the library's threads run: here, until a connection arrives (the
+// listener raises SIGIO, the library's thread gives way at its next lock)
+// or the decode can go no further. The loop then serves the request and
+// comes back; a request for the page ahead itself waits for it in pageFor.
+void ResidentDecoder::decodeAheadUntilRequest()
+{
+#if defined(GP2X_COOPERATIVE_THREADS)
+    if (listenerFlags_ < 0) {
+        arrivalMarks = setup_.settings.marks;
+        signal(SIGIO, onArrival);
+        listenerFlags_ = fcntl(listener_, F_GETFL);
+        if (listenerFlags_ < 0 || fcntl(listener_, F_SETOWN, getpid()) != 0) {
+            listenerFlags_ = -1;
+            session_->handleMessages(true);
+            return;
+        }
+    }
+    // The signal only while the decode runs: elsewhere the loop goes as
+    // before. A connection that came before it is seen by the poll.
+    fcntl(listener_, F_SETFL, listenerFlags_ | FASYNC);
+    pollfd incoming = {listener_, POLLIN, 0};
+    bool arrived = poll(&incoming, 1, 0) > 0 || gp2xRunOthersUntilArrival() != 0;
+    fcntl(listener_, F_SETFL, listenerFlags_);
+    // No library thread could go on, the page unfinished: wait as a
+    // request for it would.
+    cache_->settle();
+    if (!arrived && cache_->decodingAhead())
+        session_->handleMessages(true);
+#endif
 }
 
 void ResidentDecoder::finish()

@@ -23,7 +23,9 @@
 // kept (KeptRows). After settings.aheadMilliseconds without a request it
 // renders the rows the reader's next press likely shows, a strip at a time
 // with a look for a request between strips, then the cache decodes the page
-// the reader likely needs next; a request meanwhile is served at once. It ends after settings.idleSeconds
+// the reader likely needs next; a request meanwhile is served at once (with
+// the device's cooperative threads the decode gives way to it and then
+// resumes). It ends after settings.idleSeconds
 // without a request, or within about half a second once every reader it
 // served has ended or the document has been replaced.
 //
@@ -76,6 +78,8 @@ private:
     int reduction_ = 0;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;
+    // The listener's file flags, once it raises SIGIO while a page decodes ahead.
+    int listenerFlags_ = -1;
 
     explicit ResidentDecoder(const Setup& setup);
     [[noreturn]] void runDetached(int readyDescriptor);
@@ -84,6 +88,7 @@ private:
     bool listen();
     void open();
     [[noreturn]] void loop();
+    void decodeAheadUntilRequest();
     [[noreturn]] void finish();
     void serve(int client);
     bool answer(const RenderRequest& request);

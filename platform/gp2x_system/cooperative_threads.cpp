@@ -6,8 +6,12 @@
 // a counter of signals that its waiters watch. When every thread waits and
 // none can end another's wait, the program says so and aborts; when the only
 // way on is a timed wait's deadline, it sleeps in the kernel until then.
+// The first thread can also run the others until an arrival is noted (from a
+// signal handler): they then give way to it at their next lock, and a mutex
+// it waits for is handed to it at its unlock, so it is served first.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -51,12 +55,17 @@ struct Thread {
     void* stack = nullptr;
     Gp2xContext context{};
     unsigned long exceptions[kExceptionWords]{};
+    // newlib keeps one errno for the program: each thread's is kept here
+    // while another runs.
+    int error = 0;
     const void* keys[kMaxKeys]{};
     // In waitFor(), found waiting when `runs` was checkedAt, until the
     // deadline (in microseconds) if it has one.
     bool waiting = false;
     uint64_t checkedAt = 0;
     int64_t deadline = kNoDeadline;
+    // The mutex it waits for in pthread_mutex_lock, if any.
+    const pthread_mutex_t* wantedMutex = nullptr;
 };
 
 // Slot 0 is the program's first thread; a thread's id is its slot + 1, so
@@ -67,6 +76,10 @@ bool started = false;
 // Counts the times a thread went on with its own work (started, returned
 // from a wait or a yield): only then can a waiting thread's condition change.
 uint64_t runs = 0;
+// Set by gp2xNoteArrival, taken by the first thread in
+// gp2xRunOthersUntilArrival, which it is in while firstAwaitsArrival.
+volatile sig_atomic_t arrival = 0;
+bool firstAwaitsArrival = false;
 
 struct Key {
     bool used = false;
@@ -100,6 +113,20 @@ void reclaim()
     }
 }
 
+// Switches to thread `next`, with its own errno and exception state; returns
+// once another thread switches back.
+void switchTo(int next)
+{
+    int from = current;
+    threads[from].error = errno;
+    memcpy(threads[from].exceptions, __cxa_get_globals(), sizeof threads[from].exceptions);
+    current = next;
+    memcpy(__cxa_get_globals(), threads[next].exceptions, sizeof threads[next].exceptions);
+    errno = threads[next].error;
+    gp2xSwitchContext(&threads[from].context, &threads[next].context);
+    reclaim();
+}
+
 // Hands over to the next thread that has not finished, if any; true when
 // another thread ran.
 bool handOver()
@@ -115,13 +142,16 @@ bool handOver()
     }
     if (next == current)
         return false;
-    int from = current;
-    memcpy(threads[from].exceptions, __cxa_get_globals(), sizeof threads[from].exceptions);
-    current = next;
-    memcpy(__cxa_get_globals(), threads[next].exceptions, sizeof threads[next].exceptions);
-    gp2xSwitchContext(&threads[from].context, &threads[next].context);
-    reclaim();
+    switchTo(next);
     return true;
+}
+
+// At a lock, where preemptive threads could switch too: a thread other than
+// the first gives way to it once the arrival it runs the others for is noted.
+void giveWayOnArrival()
+{
+    if (arrival != 0 && firstAwaitsArrival && current != 0)
+        switchTo(0);
 }
 
 int64_t microsecondsNow()
@@ -405,16 +435,21 @@ int pthread_mutex_destroy(pthread_mutex_t* mutex)
 
 int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
+    giveWayOnArrival();
     pthread_t self = selfId();
     if (*mutex == self)
         return EDEADLK;
+    Thread& thread = threads[current];
+    thread.wantedMutex = mutex;
     waitFor([mutex] { return isUnlocked(*mutex); }, nullptr);
+    thread.wantedMutex = nullptr;
     *mutex = self;
     return 0;
 }
 
 int pthread_mutex_trylock(pthread_mutex_t* mutex)
 {
+    giveWayOnArrival();
     if (!isUnlocked(*mutex))
         return EBUSY;
     *mutex = selfId();
@@ -426,6 +461,10 @@ int pthread_mutex_unlock(pthread_mutex_t* mutex)
     if (*mutex != selfId())
         return EPERM;
     *mutex = kUnlocked;
+    // The first thread takes a mutex it waits for before this thread goes
+    // on: otherwise it would wait until this one waits too.
+    if (current != 0 && threads[0].wantedMutex == mutex)
+        switchTo(0);
     return 0;
 }
 
@@ -541,6 +580,45 @@ int pthread_setspecific(pthread_key_t key, const void* value)
         return EINVAL;
     threads[current].keys[key] = value;
     return 0;
+}
+
+void gp2xNoteArrival(void)
+{
+    arrival = 1;
+}
+
+int gp2xRunOthersUntilArrival(void)
+{
+    startFirstThread();
+    if (current != 0)
+        return 0;
+    Thread& self = threads[0];
+    firstAwaitsArrival = true;
+    bool noted = false;
+    for (;;) {
+        if (arrival != 0) {
+            noted = true;
+            break;
+        }
+        // As in waitFor, but where every other thread waits for ever the
+        // first goes on rather than aborting: they may wait for it.
+        self.waiting = true;
+        self.checkedAt = runs;
+        self.deadline = kNoDeadline;
+        const int64_t wake = deadlineOfAllWaiting();
+        if (wake == kNoDeadline)
+            break;
+        // The arrival's signal ends the sleep early.
+        if (wake >= 0)
+            sleepUntil(wake);
+        if (arrival == 0 && !handOver())
+            break;
+    }
+    if (noted)
+        arrival = 0;
+    firstAwaitsArrival = false;
+    goOn();
+    return noted ? 1 : 0;
 }
 
 } // extern "C"

@@ -23,8 +23,9 @@ static_assert(newlib_open::kAppend == O_APPEND && newlib_open::kCreate == O_CREA
               newlib_open::kNoControllingTerminal == O_NOCTTY &&
               newlib_open::kCloseOnExec == O_CLOEXEC && newlib_open::kDirect == O_DIRECT &&
               newlib_open::kNoFollow == O_NOFOLLOW && newlib_open::kDirectory == O_DIRECTORY &&
-              newlib_open::kBinary == O_BINARY,
+              newlib_open::kBinary == O_BINARY && newlib_open::kAsync == FASYNC,
               "newlib's open flags");
+static_assert(newlib_owner::kGet == F_GETOWN && newlib_owner::kSet == F_SETOWN, "newlib's owner commands");
 
 static_assert(newlib_lock::kGet == F_GETLK && newlib_lock::kSet == F_SETLK && newlib_lock::kSetWait == F_SETLKW &&
                   newlib_lock::kRead == F_RDLCK && newlib_lock::kWrite == F_WRLCK &&
@@ -214,6 +215,10 @@ int fcntl(int descriptor, int command, ...)
     }
     case F_SETFL:
         return GP2X_LIBRARY_CALL(fcntl, descriptor, command, kernelOpenFlags(argument).flags);
+    case F_GETOWN:
+        return GP2X_LIBRARY_CALL(fcntl, descriptor, kernel_owner::kGet, 0);
+    case F_SETOWN:
+        return GP2X_LIBRARY_CALL(fcntl, descriptor, kernel_owner::kSet, argument);
     default:
         return unavailable("fcntl with this command");
     }

@@ -9,6 +9,7 @@ struct FlagPair {
 
 constexpr FlagPair kFlagPairs[] = {
     {newlib_open::kAppend, kernel_open::kAppend},
+    {newlib_open::kAsync, kernel_open::kAsync},
     {newlib_open::kCreate, kernel_open::kCreate},
     {newlib_open::kTruncate, kernel_open::kTruncate},
     {newlib_open::kExclusive, kernel_open::kExclusive},

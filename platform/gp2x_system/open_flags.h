@@ -6,6 +6,8 @@
 namespace newlib_open {
 constexpr int kAccessMode = 0x0003;
 constexpr int kAppend = 0x0008;
+// FASYNC: newlib has no O_ASYNC.
+constexpr int kAsync = 0x0040;
 constexpr int kCreate = 0x0200;
 constexpr int kTruncate = 0x0400;
 constexpr int kExclusive = 0x0800;
@@ -29,6 +31,7 @@ constexpr int kTruncate = 01000;
 constexpr int kAppend = 02000;
 constexpr int kNonBlock = 04000;
 constexpr int kSync = 010000;
+constexpr int kAsync = 020000;
 constexpr int kDirectory = 040000;
 constexpr int kNoFollow = 0100000;
 constexpr int kDirect = 0200000;
@@ -36,6 +39,17 @@ constexpr int kLargeFile = 0400000;
 // fcntl(F_SETFD)'s flag; Linux 2.4's open() has no close-on-exec flag.
 constexpr int kDescriptorCloseOnExec = 1;
 } // namespace kernel_open
+
+// fcntl()'s commands for the process that a descriptor's signals go to.
+namespace newlib_owner {
+constexpr int kGet = 5;
+constexpr int kSet = 6;
+} // namespace newlib_owner
+
+namespace kernel_owner {
+constexpr int kGet = 9;
+constexpr int kSet = 8;
+} // namespace kernel_owner
 
 struct KernelOpenFlags {
     int flags = 0;            // for the kernel's open()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/gp2x_system/kernel_headers.h"
+
 namespace {
 
 using namespace newlib_open;
@@ -23,6 +25,7 @@ const FlagCase kCases[] = {
     {"non-blocking, no terminal", kNonBlock | kNoControllingTerminal, 04000 | 0400 | kLarge, false},
     {"directory, no links followed", kDirectory | kNoFollow, 040000 | 0100000 | kLarge, false},
     {"synchronous, direct", 1 | kSync | kDirect, 01 | 010000 | 0200000 | kLarge, false},
+    {"signal when ready (FASYNC)", 2 | kAsync, 02 | 020000 | kLarge, false},
     {"close on exec is not a flag of Linux 2.4's open", kCloseOnExec, 0 | kLarge, true},
 };
 
@@ -59,6 +62,18 @@ TEST(OpenFlags, TheKernelsFlagsComeBackAsNewlibs)
             EXPECT_EQ(newlibOpenFlags(c.kernel), c.newlib) << c.name;
         }
     }
+}
+
+// What the resident decoder's listener is given to raise SIGIO: the kernel's
+// own numbers, from its headers.
+TEST(OpenFlags, TheSignalFlagAndTheOwnerCommandsAreTheKernels)
+{
+    const std::map<std::string, long> kernel = kernelHeaderNumbers("asm-generic/fcntl.h", "");
+    ASSERT_TRUE(kernel.count("FASYNC") && kernel.count("F_SETOWN") && kernel.count("F_GETOWN"))
+        << kernelHeaderPath("asm-generic/fcntl.h");
+    EXPECT_EQ(kernel.at("FASYNC"), kernel_open::kAsync);
+    EXPECT_EQ(kernel.at("F_SETOWN"), kernel_owner::kSet);
+    EXPECT_EQ(kernel.at("F_GETOWN"), kernel_owner::kGet);
 }
 
 } // namespace

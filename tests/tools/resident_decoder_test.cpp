@@ -550,6 +550,54 @@ TEST_F(ResidentDecoderTest, PageDecodedAheadIsKeptWhenTwoPagesExceedTheBudget)
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
 }
 
+// On the device, whose threads are cooperative, a request that arrives
+// while the decoder decodes the next page ahead is answered first: the
+// decode gives way to it and resumes after the answer. Told by the
+// decoder's processor time: a first decode ahead, undisturbed, gives what
+// one costs; during the next, a request comes a fifth of the way in, and
+// when its answer has come most of that decode is still to do. The page
+// turn then finds the page decoded.
+TEST_F(ResidentDecoderTest, ARequestDuringADecodeAheadIsAnsweredBeforeTheDecodeEnds)
+{
+    if (!kDeviceTools)
+        GTEST_SKIP() << "on a desktop the library decodes ahead in a thread of its own";
+    std::string book = detailedColourDocument(folder.path, "ahead.djvu", {{640, 480}, {1000, 1000}, {1000, 1000}});
+    const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
+    const std::vector<std::string> first = rendererArguments({1, 320, 240, 0, 0, 1}, book);
+    const std::vector<std::string> second = rendererArguments({2, 320, 240, 0, 0, 1}, book);
+    const std::vector<std::string> during = rendererArguments({2, 320, 240, 320, 240, 1}, book);
+    const std::vector<std::string> turn = rendererArguments({3, 320, 240, 400, 500, 1}, book);
+    ProcessResult served = resident(first, quickAhead);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    double shown = processorSeconds(pids[0]);
+    double aheadDone = processorSecondsOnceIdle(pids[0], 0.5);
+    const double decode = aheadDone - shown;
+    ASSERT_GT(decode, 0.1) << "page 2 was not decoded ahead";
+    EXPECT_TRUE(served.output == inProcess(first).output);
+
+    // Page 3 decodes ahead; a fifth of the way in, the request for page 2.
+    // The in-process renders come after: they take longer than the decode.
+    ProcessResult turnedTo = resident(second, quickAhead);
+    shown = processorSeconds(pids[0]);
+    for (int polls = 0; processorSeconds(pids[0]) < shown + decode / 5 && polls < 3000; ++polls)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ProcessResult answered = resident(during, quickAhead);
+    double atAnswer = processorSeconds(pids[0]);
+    aheadDone = processorSecondsOnceIdle(pids[0], 0.5);
+    EXPECT_GT(aheadDone - atAnswer, (aheadDone - shown) / 2) << "the decode ahead had ended before the answer came";
+    EXPECT_TRUE(turnedTo.output == inProcess(second).output);
+    EXPECT_EQ(answered.exitStatus, 0);
+    EXPECT_TRUE(answered.output == inProcess(during).output);
+
+    // The page decoded ahead serves the page turn without another decode.
+    ProcessResult turned = resident(turn, quickAhead);
+    EXPECT_LT(processorSeconds(pids[0]) - aheadDone, decode / 3);
+    EXPECT_TRUE(turned.output == inProcess(turn).output);
+    EXPECT_EQ(decoderPids(), pids);
+    EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
+}
+
 // A page too large for the device's heap fails as a damaged page does: white,
 // one complaint, status 2, in the renderer as through the decoder. The
 // decoder tries it ahead once and, for the first request, once alone; then

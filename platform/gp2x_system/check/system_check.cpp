@@ -1,7 +1,9 @@
 // Runs on the device (or under qemu-arm as an ARMv4T) and tries what the
 // system layer offers: start-up, files and folders, errors, processes,
-// signals, threads, local sockets and poll. One line per check, then the count; exit 1 if any
-// failed. Its scratch folder is the one it is given, or the current one.
+// signals, threads, local sockets and poll, and threads that give way to
+// the first when a connection arrives. One line per check, then the count;
+// exit 1 if any failed. Its scratch folder is the one it is given, or the
+// current one.
 
 #include <cerrno>
 #include <csignal>
@@ -565,6 +567,112 @@ void checkOnce()
     check(sawDone != nullptr, "a second caller of pthread_once returns only after the routine");
 }
 
+volatile sig_atomic_t arrivalSignals = 0;
+
+void onArrival(int)
+{
+    arrivalSignals = arrivalSignals + 1;
+    gp2xNoteArrival();
+}
+
+// A listener that raises SIGIO when a connection comes, as the resident
+// decoder's does while it decodes ahead, and a worker thread that locks a
+// mutex round after round.
+struct Arrivals {
+    sockaddr_un address{};
+    int listener = -1;
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_t wanted = PTHREAD_MUTEX_INITIALIZER;
+    static constexpr int kRounds = 1000;
+    static constexpr int kConnectAt = 100;
+    int rounds = 0;
+    int roundsWhenUnlocked = -1;
+    int errorAfterGivingWay = 0;
+
+    void connectOnce()
+    {
+        int client = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            printf("     (the connection failed: %s)\n", strerror(errno));
+        close(client);
+    }
+};
+
+// Connects at round kConnectAt, holding `wanted` from then until round
+// kConnectAt + 10; its errno, set before the lock at which it gives way,
+// must be its own again after.
+void* lockRoundAfterRound(void* argument)
+{
+    Arrivals* arrivals = static_cast<Arrivals*>(argument);
+    for (int round = 0; round < Arrivals::kRounds; ++round) {
+        if (round == Arrivals::kConnectAt) {
+            pthread_mutex_lock(&arrivals->wanted);
+            arrivals->connectOnce();
+            errno = EDOM;
+        }
+        pthread_mutex_lock(&arrivals->mutex);
+        if (round == Arrivals::kConnectAt)
+            arrivals->errorAfterGivingWay = errno;
+        arrivals->rounds = round + 1;
+        pthread_mutex_unlock(&arrivals->mutex);
+        if (round == Arrivals::kConnectAt + 10) {
+            arrivals->roundsWhenUnlocked = arrivals->rounds;
+            pthread_mutex_unlock(&arrivals->wanted);
+        }
+    }
+    return nullptr;
+}
+
+void checkArrivals(const std::string& folder)
+{
+    Arrivals arrivals;
+    std::string path = folder + "/gp2x-check-arrivals.sock";
+    unlink(path.c_str());
+    arrivals.address.sun_family = AF_UNIX;
+    memcpy(arrivals.address.sun_path, path.c_str(), path.size() + 1);
+    arrivals.listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    bool listening = arrivals.listener >= 0 &&
+                     bind(arrivals.listener, reinterpret_cast<sockaddr*>(&arrivals.address), sizeof arrivals.address) == 0 &&
+                     listen(arrivals.listener, 4) == 0;
+    signal(SIGIO, onArrival);
+    int flags = fcntl(arrivals.listener, F_GETFL);
+    check(listening && fcntl(arrivals.listener, F_SETOWN, getpid()) == 0 &&
+              fcntl(arrivals.listener, F_GETOWN) == getpid(),
+          "F_SETOWN makes this process the listener's owner");
+    check(flags >= 0 && fcntl(arrivals.listener, F_SETFL, flags | FASYNC) == 0 &&
+              (fcntl(arrivals.listener, F_GETFL) & FASYNC) != 0,
+          "F_SETFL sets FASYNC");
+    arrivals.connectOnce();
+    check(arrivalSignals == 1, "a connection to a listener with FASYNC raises SIGIO");
+    check(gp2xRunOthersUntilArrival() == 1 && gp2xRunOthersUntilArrival() == 0,
+          "an arrival noted before is taken at once, and only once");
+
+    pthread_t worker;
+    pthread_create(&worker, nullptr, lockRoundAfterRound, &arrivals);
+    errno = ERANGE;
+    int first = gp2xRunOthersUntilArrival();
+    int errorAfter = errno;
+    int roundsAtArrival = arrivals.rounds;
+    check(first == 1 && roundsAtArrival == Arrivals::kConnectAt && arrivalSignals == 2,
+          "the other thread gives way to the first at its next lock once a connection arrives");
+    check(errorAfter == ERANGE, "the first thread's errno is its own after the other's");
+    // The worker holds `wanted`: its unlock hands it to this thread at once.
+    pthread_mutex_lock(&arrivals.wanted);
+    int roundsWhenHandedOver = arrivals.rounds;
+    pthread_mutex_unlock(&arrivals.wanted);
+    check(roundsWhenHandedOver == arrivals.roundsWhenUnlocked,
+          "a mutex the first thread waits for is handed to it at the other's unlock");
+    int second = gp2xRunOthersUntilArrival();
+    check(second == 0 && arrivals.rounds == Arrivals::kRounds,
+          "then it runs the other to its end, and returns once none can go on");
+    check(arrivals.errorAfterGivingWay == EDOM, "the other thread's errno is its own after giving way");
+    check(pthread_join(worker, nullptr) == 0, "and the other thread is joined");
+    fcntl(arrivals.listener, F_SETFL, flags);
+    signal(SIGIO, SIG_DFL);
+    close(arrivals.listener);
+    unlink(path.c_str());
+}
+
 void checkUnavailable()
 {
     // Said on stderr; the check sees only the result.
@@ -587,6 +695,7 @@ int main(int argc, char** argv)
     checkWaitNoThreadCanEnd();
     checkTimedWaitSleeps();
     checkOnce();
+    checkArrivals(folder);
     checkUnavailable();
     printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
