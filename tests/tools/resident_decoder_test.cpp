@@ -25,6 +25,7 @@
 
 #include "protocol/decoder_link.h"
 #include "protocol/document_identity.h"
+#include "protocol/segment_window.h"
 #include "protocol/shell_word.h"
 #include "tests/support/child_process.h"
 #include "tests/support/djvu_maker.h"
@@ -267,6 +268,24 @@ TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
     };
     for (int subsample = 1; subsample <= 12; ++subsample)
         presses.push_back({1 + subsample % 2, 320, 240, 20 * subsample, 30 * subsample, subsample});
+    // And a random reading: steps both ways, zooms, page turns, the view's
+    // offsets clamped as the view clamps them.
+    std::mt19937 random(2312);
+    WindowRequest view = {1, 320, 240, 0, top, 1};
+    for (int press = 0; press < 24; ++press) {
+        switch (random() % 7) {
+        case 0: view.y -= coarse; break;
+        case 1: view.y += coarse; break;
+        case 2: view.y -= fine; break;
+        case 3: view.x += across; break;
+        case 4: view.x -= across; break;
+        case 5: view.subsample = 1 + static_cast<int>(random() % 4); break;
+        default: view.page = 1 + static_cast<int>(random() % 3); break;
+        }
+        view.x = clampOffset(view.x, width / view.subsample, 320);
+        view.y = clampOffset(view.y, height / view.subsample, 240);
+        presses.push_back(view);
+    }
     const std::vector<std::string> workAhead = {"DJVU320_DECODER_AHEAD_MS=1"};
     for (const WindowRequest& press : presses) {
         SCOPED_TRACE(describe(press));
