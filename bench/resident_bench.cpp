@@ -183,8 +183,11 @@ struct DeviceSession {
     std::map<std::string, std::string> environment;
     std::string decoderCounts; // the run that started the decoder
     size_t requestsSeen = 0;
+    bool lastCameDuringAhead = false; // the last press arrived while work ahead ran
 
-    // The press that shows `request`; then `idle` ms without one.
+    // The press that shows `request`; then `idle` ms without one. The
+    // decoder's share counts from the request's arrival, so a wait behind
+    // work done ahead counts too.
     double press(const RenderRequest& request, int idle)
     {
         std::string counts;
@@ -199,7 +202,8 @@ struct DeviceSession {
         }
         if (all.size() < requestsSeen + 1 || all[requestsSeen].start == 0)
             fail("the decoder did not mark request " + std::to_string(requestsSeen + 1));
-        double decoder = all[requestsSeen].end - all[requestsSeen].start;
+        double decoder = all[requestsSeen].end - all[requestsSeen].arrival;
+        lastCameDuringAhead = all[requestsSeen].duringAhead;
         requestsSeen += 1;
         pause(idle);
         return client + decoder;
@@ -469,11 +473,50 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
                         counting,
                         {{"DJVU320_DECODER_AHEAD_MS", "0"},
                          {"DJVU320_DECODER_DIR", decoderFolder("device-no-ahead")},
-                         {"DJVU320_DECODER_IDLE", "10"},
+                         {"DJVU320_DECODER_IDLE", "60"},
                          {"DJVU320_DECODER_MARKS", "1"}},
                           {}};
     never.press(at(densePage, 1, middle, bottom), kIdlePause);
     cold.add(at(densePage + 1, 1, middle, 0), "from " + place(middle, bottom), never.press(at(densePage + 1, 1, middle, 0), 0));
+
+    // A coarse scroll that arrives while the decoder renders the rows ahead
+    // (from 300 ms after the answer), beside the same scroll with nothing
+    // done ahead; a column of its own for each lag, so nothing is kept
+    // from before.
+    Samples extra, during;
+    int arrivedDuring = 0;
+    std::vector<int> columns = columnsAt(1);
+    int lags[] = {300, 315, 330, 345, 360, 380, 400, 430, 470};
+    const int from = rowsAt(1)[3];
+    const int to = clampOffset(from + kCoarseVerticalStep, height, kScreenHeight);
+    for (size_t i = 0; i < columns.size() && i < std::size(lags); ++i) {
+        session.press(at(densePage, 1, columns[i], from), lags[i]);
+        double ahead = session.press(at(densePage, 1, columns[i], to), 0);
+        if (!session.lastCameDuringAhead)
+            continue;
+        never.press(at(densePage, 1, columns[i], from), 0);
+        double without = never.press(at(densePage, 1, columns[i], to), 0);
+        ++arrivedDuring;
+        during.add(ahead / 1e6);
+        extra.add((ahead - without) / 1e6);
+    }
+    const std::string figure = "A press during a render ahead, ARM instructions, millions, device build, from its "
+                               "arrival to its answer (worst beside the same press with nothing ahead, median | "
+                               "median during)";
+    if (arrivedDuring == 0) {
+        bench.rows.push_back({figure,
+                              label + ", none of the presses arrived while the rows ahead rendered", "-", "", "", "",
+                              "", "<= 1 more", "not measured"});
+    } else {
+        double worst = extra.max();
+        bench.rows.push_back(
+            {figure,
+             label + ", scroll, coarse, " + dense + ", s1, y " + std::to_string(from) + " to " + std::to_string(to) +
+                 ", arriving 300 to 470 ms after the answer, one column each (" + std::to_string(arrivedDuring) +
+                 " of " + std::to_string(std::min(columns.size(), std::size(lags))) + " arrived during the strips)",
+             numberText(worst, 2) + " more", "median " + numberText(extra.median(), 2), numberText(during.median(), 1),
+             "", "", "<= 1 more", verdictText(worst <= 1, numberText(worst - 1, 2))});
+    }
 
     for (const Sweep* sweep : {&coarse, &paused, &fine, &second, &zoomIn, &zoomFar, &turn, &textCoarse, &textPaused, &cold}) {
         Samples all;

@@ -287,27 +287,39 @@ void ResidentDecoder::loop()
 void ResidentDecoder::decodeAheadUntilRequest()
 {
 #if defined(GP2X_COOPERATIVE_THREADS)
+    if (!signalArrivals(true)) {
+        session_->handleMessages(true);
+        return;
+    }
+    // A connection that came before the signal was on is seen by the poll.
+    pollfd incoming = {listener_, POLLIN, 0};
+    bool arrived = poll(&incoming, 1, 0) > 0 || gp2xRunOthersUntilArrival() != 0;
+    signalArrivals(false);
+    // No library thread could go on, the page unfinished: wait as a
+    // request for it would.
+    cache_->settle();
+    if (!arrived && cache_->decodingAhead())
+        session_->handleMessages(true);
+#endif
+}
+
+// The signal only while work ahead runs: elsewhere the loop goes as before.
+bool ResidentDecoder::signalArrivals(bool on)
+{
+#if defined(GP2X_COOPERATIVE_THREADS)
     if (listenerFlags_ < 0) {
         arrivalMarks = setup_.settings.marks;
         signal(SIGIO, onArrival);
         listenerFlags_ = fcntl(listener_, F_GETFL);
         if (listenerFlags_ < 0 || fcntl(listener_, F_SETOWN, getpid()) != 0) {
             listenerFlags_ = -1;
-            session_->handleMessages(true);
-            return;
+            return false;
         }
     }
-    // The signal only while the decode runs: elsewhere the loop goes as
-    // before. A connection that came before it is seen by the poll.
-    fcntl(listener_, F_SETFL, listenerFlags_ | FASYNC);
-    pollfd incoming = {listener_, POLLIN, 0};
-    bool arrived = poll(&incoming, 1, 0) > 0 || gp2xRunOthersUntilArrival() != 0;
-    fcntl(listener_, F_SETFL, listenerFlags_);
-    // No library thread could go on, the page unfinished: wait as a
-    // request for it would.
-    cache_->settle();
-    if (!arrived && cache_->decodingAhead())
-        session_->handleMessages(true);
+    return fcntl(listener_, F_SETFL, on ? listenerFlags_ | FASYNC : listenerFlags_) == 0;
+#else
+    (void)on;
+    return false;
 #endif
 }
 
@@ -436,9 +448,15 @@ bool ResidentDecoder::workAhead()
         int fullWidth = ddjvu_page_get_width(held->page);
         int fullHeight = ddjvu_page_get_height(held->page);
         int subsample = view->subsample;
-        if (kept_.workAhead([&](const PixelRect& band, unsigned char* records) {
-                rows_->render(held->page, true, fullWidth, fullHeight, subsample, band, records);
-            }))
+        // A request that comes during a strip waits for it, no longer; the
+        // signal marks when it came, for the instruction counter.
+        bool marked = signalArrivals(true);
+        bool more = kept_.workAhead([&](const PixelRect& band, unsigned char* records) {
+            rows_->render(held->page, true, fullWidth, fullHeight, subsample, band, records);
+        });
+        if (marked)
+            signalArrivals(false);
+        if (more)
             return true;
     }
     cache_->startAhead();

@@ -89,6 +89,9 @@ private:
     void open();
     [[noreturn]] void loop();
     void decodeAheadUntilRequest();
+    // Turns the listener's SIGIO for arriving connections on or off (the
+    // device only); false where it cannot.
+    bool signalArrivals(bool on);
     [[noreturn]] void finish();
     void serve(int client);
     bool answer(const RenderRequest& request);
