@@ -126,7 +126,8 @@ std::vector<long> heapPeaks(const std::string& counts)
 // accept and its answer.
 struct MarkedRequest {
     double arrival = 0, start = 0, end = 0;
-    bool duringAhead = false;
+    bool duringAhead = false; // a page's decode ahead
+    bool duringRows = false;  // a strip of rows rendered ahead
 };
 
 // The requests of `counts` that the decoder has answered, in order.
@@ -136,9 +137,11 @@ std::vector<MarkedRequest> markedRequests(const std::string& counts)
     MarkedRequest next;
     bool signalled = false;
     for (auto [which, total] : allMarks(counts)) {
-        if (which == DecoderMarks::kArrival && !signalled) {
+        if ((which == DecoderMarks::kArrival || which == DecoderMarks::kArrivalDuringRows) && !signalled) {
             next.arrival = total;
-            next.duringAhead = signalled = true;
+            next.duringAhead = which == DecoderMarks::kArrival;
+            next.duringRows = which == DecoderMarks::kArrivalDuringRows;
+            signalled = true;
         } else if (which == DecoderMarks::kRequestStart) {
             next.start = total;
             if (!signalled)
@@ -183,7 +186,7 @@ struct DeviceSession {
     std::map<std::string, std::string> environment;
     std::string decoderCounts; // the run that started the decoder
     size_t requestsSeen = 0;
-    bool lastCameDuringAhead = false; // the last press arrived while work ahead ran
+    bool lastCameDuringRows = false; // the last press arrived while rows ahead rendered
 
     // The press that shows `request`; then `idle` ms without one. The
     // decoder's share counts from the request's arrival, so a wait behind
@@ -203,7 +206,7 @@ struct DeviceSession {
         if (all.size() < requestsSeen + 1 || all[requestsSeen].start == 0)
             fail("the decoder did not mark request " + std::to_string(requestsSeen + 1));
         double decoder = all[requestsSeen].end - all[requestsSeen].arrival;
-        lastCameDuringAhead = all[requestsSeen].duringAhead;
+        lastCameDuringRows = all[requestsSeen].duringRows;
         requestsSeen += 1;
         pause(idle);
         return client + decoder;
@@ -480,19 +483,20 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     cold.add(at(densePage + 1, 1, middle, 0), "from " + place(middle, bottom), never.press(at(densePage + 1, 1, middle, 0), 0));
 
     // A coarse scroll that arrives while the decoder renders the rows ahead
-    // (from 300 ms after the answer), beside the same scroll with nothing
-    // done ahead; a column of its own for each lag, so nothing is kept
-    // from before.
+    // (from 300 ms after the answer; the emulated renderer takes some 30 ms
+    // to connect, and the rows some 50 ms to render), beside the same scroll
+    // with nothing done ahead; a column of its own for each lag, so nothing
+    // is kept from before.
     Samples extra, during;
     int arrivedDuring = 0;
     std::vector<int> columns = columnsAt(1);
-    int lags[] = {300, 315, 330, 345, 360, 380, 400, 430, 470};
+    int lags[] = {250, 260, 270, 280, 290, 300, 310, 320, 330};
     const int from = rowsAt(1)[3];
     const int to = clampOffset(from + kCoarseVerticalStep, height, kScreenHeight);
     for (size_t i = 0; i < columns.size() && i < std::size(lags); ++i) {
         session.press(at(densePage, 1, columns[i], from), lags[i]);
         double ahead = session.press(at(densePage, 1, columns[i], to), 0);
-        if (!session.lastCameDuringAhead)
+        if (!session.lastCameDuringRows)
             continue;
         never.press(at(densePage, 1, columns[i], from), 0);
         double without = never.press(at(densePage, 1, columns[i], to), 0);
@@ -512,7 +516,7 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
         bench.rows.push_back(
             {figure,
              label + ", scroll, coarse, " + dense + ", s1, y " + std::to_string(from) + " to " + std::to_string(to) +
-                 ", arriving 300 to 470 ms after the answer, one column each (" + std::to_string(arrivedDuring) +
+                 ", pressed 250 to 330 ms after the answer, one column each (" + std::to_string(arrivedDuring) +
                  " of " + std::to_string(std::min(columns.size(), std::size(lags))) + " arrived during the strips)",
              numberText(worst, 2) + " more", "median " + numberText(extra.median(), 2), numberText(during.median(), 1),
              "", "", "<= 1 more", verdictText(worst <= 1, numberText(worst - 1, 2))});
@@ -557,6 +561,11 @@ void residentRows(Bench& bench, const std::string& label, const std::string& doc
     unsetenv("DJVU320_DECODER_DIR");
 }
 
+// At 3 the rows of these pages (backgrounds at a third) are not kept, so
+// the decoder has no rows to render ahead and begins the decode ahead at
+// once: the presses meet the decode, not a strip of rows.
+constexpr int kAheadWaitSubsample = 3;
+
 // How long a request waits when it reaches the device build's decoder just
 // as it begins decoding the next page ahead (on the device, in its own loop),
 // beside the same request once the decoder is idle; then a page turn to a
@@ -577,7 +586,7 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
     setenv("DJVU320_DECODER_IDLE", "5", 1);
     setenv("DJVU320_DECODER_TRACE", "trace.txt", 1);
     auto render = [&](int page, int across) {
-        RenderRequest request{page, 1, true, kScreenWidth, kScreenHeight, across, 0, document};
+        RenderRequest request{page, kAheadWaitSubsample, true, kScreenWidth, kScreenHeight, across, 0, document};
         std::vector<std::string> command = rendererCommand(request, device.tools + "/ddjvu");
         command.insert(command.begin(), device.emulator);
         return bench.run(command).seconds * 1000;
@@ -622,7 +631,7 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
             setenv("DJVU320_DECODER_AHEAD_MS", "300", 1);
             setenv("DJVU320_DECODER_MARKS", "1", 1);
             std::string counts = "ahead-counts-" + std::to_string(round) + ".txt";
-            RenderRequest first{3, 1, true, kScreenWidth, kScreenHeight, 0, 0, document};
+            RenderRequest first{3, kAheadWaitSubsample, true, kScreenWidth, kScreenHeight, 0, 0, document};
             std::vector<std::string> command = rendererCommand(first, device.tools + "/ddjvu");
             command.insert(command.begin(), {device.emulator, "-plugin", device.plugin + ",out=" + counts});
             bench.run(command); // starts the decoder, which counts into the same file

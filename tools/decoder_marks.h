@@ -6,14 +6,16 @@
 // DJVU320_DECODER_MARKS=1 (DecoderSettings::marks). The counter notes a
 // write to descriptor -1000 - k as mark k, with the thread's and all
 // threads' instructions so far; the write itself fails. The decoder marks
-// each request's start and end, a connection arriving while a page decodes
-// ahead on the device (its signal, before the decoder gets to accept it),
+// each request's start and end, a connection arriving while it works ahead
+// on the device (its signal, before the decoder gets to accept it: during a
+// page's decode ahead, or during a strip of rows rendered ahead),
 // and after the end the heap's peak so far, carried in the mark's number;
 // the benchmark reads them back by the same numbers.
 struct DecoderMarks {
     static constexpr int kRequestStart = 2;
     static constexpr int kRequestEnd = 1;
     static constexpr int kArrival = 3;
+    static constexpr int kArrivalDuringRows = 4;
     // The heap's peak in KiB, as mark kHeapPeak + KiB.
     static constexpr int kHeapPeak = 1000000;
     static constexpr size_t kHeapPeakMostKib = 999999;

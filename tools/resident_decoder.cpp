@@ -59,13 +59,15 @@ void detachDescriptors(int keep, bool marks)
 constexpr bool kCooperativeThreads = true;
 
 bool arrivalMarks = false;
+// Which arrival the signal marks: during a decode ahead or a strip of rows.
+volatile sig_atomic_t arrivalMark = DecoderMarks::kArrival;
 
 // SIGIO from the listener: a connection came while a page decodes ahead.
 void onArrival(int)
 {
     int saved = errno;
     gp2xNoteArrival();
-    DecoderMarks::note(arrivalMarks, DecoderMarks::kArrival);
+    DecoderMarks::note(arrivalMarks, arrivalMark);
     errno = saved;
 }
 #else
@@ -287,14 +289,14 @@ void ResidentDecoder::loop()
 void ResidentDecoder::decodeAheadUntilRequest()
 {
 #if defined(GP2X_COOPERATIVE_THREADS)
-    if (!signalArrivals(true)) {
+    if (!signalArrivals(true, DecoderMarks::kArrival)) {
         session_->handleMessages(true);
         return;
     }
     // A connection that came before the signal was on is seen by the poll.
     pollfd incoming = {listener_, POLLIN, 0};
     bool arrived = poll(&incoming, 1, 0) > 0 || gp2xRunOthersUntilArrival() != 0;
-    signalArrivals(false);
+    signalArrivals(false, DecoderMarks::kArrival);
     // No library thread could go on, the page unfinished: wait as a
     // request for it would.
     cache_->settle();
@@ -304,9 +306,10 @@ void ResidentDecoder::decodeAheadUntilRequest()
 }
 
 // The signal only while work ahead runs: elsewhere the loop goes as before.
-bool ResidentDecoder::signalArrivals(bool on)
+bool ResidentDecoder::signalArrivals(bool on, int mark)
 {
 #if defined(GP2X_COOPERATIVE_THREADS)
+    arrivalMark = mark;
     if (listenerFlags_ < 0) {
         arrivalMarks = setup_.settings.marks;
         signal(SIGIO, onArrival);
@@ -319,6 +322,7 @@ bool ResidentDecoder::signalArrivals(bool on)
     return fcntl(listener_, F_SETFL, on ? listenerFlags_ | FASYNC : listenerFlags_) == 0;
 #else
     (void)on;
+    (void)mark;
     return false;
 #endif
 }
@@ -450,12 +454,12 @@ bool ResidentDecoder::workAhead()
         int subsample = view->subsample;
         // A request that comes during a strip waits for it, no longer; the
         // signal marks when it came, for the instruction counter.
-        bool marked = signalArrivals(true);
+        bool marked = signalArrivals(true, DecoderMarks::kArrivalDuringRows);
         bool more = kept_.workAhead([&](const PixelRect& band, unsigned char* records) {
             rows_->render(held->page, true, fullWidth, fullHeight, subsample, band, records);
         });
         if (marked)
-            signalArrivals(false);
+            signalArrivals(false, DecoderMarks::kArrivalDuringRows);
         if (more)
             return true;
     }

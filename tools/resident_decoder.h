@@ -90,8 +90,8 @@ private:
     [[noreturn]] void loop();
     void decodeAheadUntilRequest();
     // Turns the listener's SIGIO for arriving connections on or off (the
-    // device only); false where it cannot.
-    bool signalArrivals(bool on);
+    // device only), the signal marking `mark`; false where it cannot.
+    bool signalArrivals(bool on, int mark);
     [[noreturn]] void finish();
     void serve(int client);
     bool answer(const RenderRequest& request);
