@@ -156,7 +156,8 @@ TEST(DecoderMarks, AHeapPeakTravelsInWholeKibAndNeverLooksLikeARequestsMark)
         // The counter takes a write to descriptor -1000 - k as mark k: it must stay an int.
         EXPECT_LE(mark, INT32_MAX - 1000);
     }
-    for (int other : {DecoderMarks::kRequestStart, DecoderMarks::kRequestEnd, 0, DecoderMarks::kHeapPeak - 1,
+    for (int other : {DecoderMarks::kRequestStart, DecoderMarks::kRequestEnd, DecoderMarks::kArrival,
+                      DecoderMarks::kArrivalDuringRows, 0, DecoderMarks::kHeapPeak - 1,
                       DecoderMarks::kHeapPeak + 1000000})
         EXPECT_EQ(DecoderMarks::heapPeakKib(other), -1) << other;
     // Only the device's system layer keeps the peak; here no mark is made.
