@@ -27,55 +27,62 @@ int capacityFor(int width)
 
 } // namespace
 
-bool KeptRows::reusable(int subsample, int backgroundReduction)
+bool KeptRows::reusable(int subsample, bool textOnly)
 {
-    if (subsample < 1 || backgroundReduction < 0 || backgroundReduction > 12)
-        return false;
-    // Where the library scales the background's wavelets up, it decodes
-    // them for a rectangle wider than the one asked and the rows agree.
-    // Where it decodes them for the very rectangle asked, or scales them
-    // down, what it makes near the rectangle's edges depends on where they
-    // lie.
-    return backgroundReduction == 0 || subsample < backgroundReduction;
+    // Elsewhere what the library makes of a row depends now and then on the
+    // rectangle rendered: it decodes a wavelet background for a rectangle
+    // around the one asked, and paints the foreground's colours in an order
+    // that follows the shapes the rectangle meets.
+    return subsample >= 1 && textOnly;
 }
 
-int KeptRows::backgroundReduction(const char* pageDump)
+bool KeptRows::textOnly(const char* pageDump)
 {
-    const char* info = pageDump != nullptr ? strstr(pageDump, "INFO") : nullptr;
-    const char* background = pageDump != nullptr ? strstr(pageDump, "BG44") : nullptr;
-    if (background == nullptr)
-        return 0;
-    // The last "W x H" before the end of the chunk's line: the page's in
-    // its INFO line ("DjVu 2550x3300, v21, ..."), the background's in its
-    // first chunk's ("IW4 data #1, 72 slices, v1.2 (b&w), 850x1100").
-    auto sizeIn = [](const char* line, const char* word, int& width, int& height) {
+    if (pageDump == nullptr)
+        return false;
+    static const char* const kTextChunks[] = {"FORM", "INFO", "INCL", "Sjbz", "TXTa", "TXTz", "ANTa", "ANTz"};
+    bool mask = false;
+    for (const char* line = pageDump; *line != '\0';) {
         const char* end = strchr(line, '\n');
-        std::string text(line, end != nullptr ? static_cast<size_t>(end - line) : strlen(line));
-        size_t at = text.find(word);
-        return at != std::string::npos && sscanf(text.c_str() + at + strlen(word), "%dx%d", &width, &height) == 2 &&
-               width > 0 && height > 0;
-    };
-    int width = 0, height = 0, w = 0, h = 0;
-    if (info == nullptr || !sizeIn(info, "DjVu ", width, height) || !sizeIn(background, "), ", w, h))
-        return -1; // unknown: nothing is reused
-    for (int red = 1; red < 16; ++red)
-        if ((width + red - 1) / red == w && (height + red - 1) / red == h)
-            return red;
-    return -1;
+        size_t length = end != nullptr ? static_cast<size_t>(end - line) : strlen(line);
+        size_t at = 0;
+        while (at < length && line[at] == ' ')
+            ++at;
+        if (at + 4 <= length) {
+            std::string id(line + at, 4);
+            bool known = false;
+            for (const char* text : kTextChunks)
+                known = known || id == text;
+            if (!known)
+                return false;
+            mask = mask || id == "Sjbz";
+        }
+        line += length + (end != nullptr ? 1 : 0);
+    }
+    return mask;
 }
 
 bool KeptRows::keeps(const View& view, const PixelRect& window)
 {
-    if (!reusable(view.subsample, view.backgroundReduction) || window.width <= 0 || window.height <= 0 || window.x < 0 || window.y < 0 ||
+    if (!reusable(view.subsample, view.textOnly) || window.width <= 0 || window.height <= 0 || window.x < 0 || window.y < 0 ||
         window.width > kMaxWindowCoordinate || window.height > kMaxWindowCoordinate)
         return false;
     // Room for the window and a coarse step beside it.
     return capacityFor(window.width) >= window.height + kVerticalStep;
 }
 
+bool KeptRows::fits(const View& view, const PixelRect& window)
+{
+    if (keeps(view, window))
+        return true;
+    return view.subsample >= 1 && window.width > 0 && window.height > 0 && window.x >= 0 && window.y >= 0 &&
+           window.width <= kMaxWindowCoordinate && window.height <= kMaxWindowCoordinate &&
+           static_cast<uint64_t>(pitchOf(window.width)) * static_cast<uint64_t>(window.height) <= kWindowBytes;
+}
+
 unsigned char* KeptRows::Column::slot(int y)
 {
-    return rows.data() + static_cast<size_t>(y % capacity) * pitchOf(width);
+    return rows.get() + static_cast<size_t>(y % capacity) * pitchOf(width);
 }
 
 void KeptRows::keptRange(int low, int high, int wantedLow, int wantedHigh, int capacity, int& newLow, int& newHigh)
@@ -122,7 +129,8 @@ KeptRows::Column& KeptRows::columnFor(const View& view, int x, int width)
     column.x = x;
     column.width = width;
     column.capacity = capacityFor(width);
-    column.rows.resize(static_cast<size_t>(column.capacity) * pitchOf(width));
+    column.bytes = static_cast<size_t>(column.capacity) * pitchOf(width);
+    column.rows.reset(new unsigned char[column.bytes]);
     column.lastUse = ++useClock_;
     columns_.push_back(std::move(column));
     return columns_.back();
@@ -135,12 +143,27 @@ void KeptRows::serve(const View& view, const PixelRect& window, const Render& re
         if (window.y != lastWindow_.y)
             vertical_ = window.y < lastWindow_.y ? -1 : 1;
         sideways_ = window.y == lastWindow_.y && window.x != lastWindow_.x ? (window.x > lastWindow_.x ? 1 : -1) : 0;
+        lastMoveX_ = window.x - lastWindow_.x;
+        lastMoveY_ = window.y - lastWindow_.y;
     } else {
-        sideways_ = 0;
+        sideways_ = lastMoveX_ = lastMoveY_ = 0;
     }
     served_ = true;
     lastView_ = view;
     lastWindow_ = window;
+
+    if (!keeps(view, window)) {
+        size_t bytes = pitchOf(window.width) * static_cast<size_t>(window.height);
+        if (Window* kept = findWindow(view, window)) {
+            memcpy(records, kept->records.data(), bytes);
+            kept->lastUse = ++useClock_;
+            return;
+        }
+        render(window, records);
+        Window& made = newWindow(view, window);
+        memcpy(made.records.data(), records, bytes);
+        return;
+    }
 
     Column& column = columnFor(view, window.x, window.width);
     size_t pitch = pitchOf(window.width);
@@ -192,21 +215,106 @@ bool KeptRows::extend(Column& column, int wantedLow, int wantedHigh, int strip, 
         from = std::max(wantedLow, to - strip);
     }
     size_t pitch = pitchOf(column.width);
-    std::vector<unsigned char> band(static_cast<size_t>(to - from) * pitch);
-    render(PixelRect{column.x, from, column.width, to - from}, band.data());
+    strip_.resize(static_cast<size_t>(to - from) * pitch);
+    render(PixelRect{column.x, from, column.width, to - from}, strip_.data());
     int low = 0, high = 0;
     keptRange(column.low, column.high, from, to, column.capacity, low, high);
     column.low = low;
     column.high = high;
     for (int y = from; y < to; ++y)
-        memcpy(column.slot(y), band.data() + static_cast<size_t>(to - 1 - y) * pitch, pitch);
+        memcpy(column.slot(y), strip_.data() + static_cast<size_t>(to - 1 - y) * pitch, pitch);
     return true;
+}
+
+KeptRows::Window* KeptRows::findWindow(const View& view, const PixelRect& window)
+{
+    for (Window& kept : windows_)
+        if (kept.view.page == view.page && kept.view.subsample == view.subsample && kept.window.x == window.x &&
+            kept.window.y == window.y && kept.window.width == window.width && kept.window.height == window.height)
+            return &kept;
+    return nullptr;
+}
+
+KeptRows::Window& KeptRows::newWindow(const View& view, const PixelRect& window)
+{
+    if (windows_.size() >= kMaxWindows) {
+        auto oldest = windows_.end();
+        for (auto at = windows_.begin(); at != windows_.end(); ++at) {
+            bool shown = at->view.page == lastView_.page && at->view.subsample == lastView_.subsample &&
+                         at->window.x == lastWindow_.x && at->window.y == lastWindow_.y;
+            if (!shown && (oldest == windows_.end() || at->lastUse < oldest->lastUse))
+                oldest = at;
+        }
+        windows_.erase(oldest);
+    }
+    windows_.emplace_back();
+    Window& made = windows_.back();
+    made.view = view;
+    made.window = window;
+    made.records.resize(pitchOf(window.width) * static_cast<size_t>(window.height));
+    made.lastUse = ++useClock_;
+    return made;
+}
+
+bool KeptRows::windowAhead(const Render& render)
+{
+    const View& view = lastView_;
+    const PixelRect& shown = lastWindow_;
+    auto clamped = [&](int x, int y) {
+        return PixelRect{clampOffset(x, view.pageWidth, shown.width), clampOffset(y, view.pageHeight, shown.height),
+                         shown.width, shown.height};
+    };
+    // The same move again; the next column after a sideways move; the
+    // coarse steps down and up, the direction of travel first.
+    PixelRect likely[] = {
+        clamped(shown.x + lastMoveX_, shown.y + lastMoveY_),
+        clamped(shown.x + sideways_ * kHorizontalStep, shown.y),
+        clamped(shown.x, shown.y + vertical_ * kVerticalStep),
+        clamped(shown.x, shown.y - vertical_ * kVerticalStep),
+    };
+    // As many as there is room for beside the one shown, so that none
+    // rendered ahead makes room for another.
+    std::vector<PixelRect> wanted;
+    for (const PixelRect& next : likely) {
+        bool seen = next.x == shown.x && next.y == shown.y;
+        for (const PixelRect& other : wanted)
+            seen = seen || (next.x == other.x && next.y == other.y);
+        if (!seen && wanted.size() + 1 < kMaxWindows)
+            wanted.push_back(next);
+    }
+    auto isWanted = [&](const Window& kept) {
+        if (kept.view.page != view.page || kept.view.subsample != view.subsample)
+            return false;
+        for (const PixelRect& other : wanted)
+            if (kept.window.x == other.x && kept.window.y == other.y)
+                return true;
+        return kept.window.x == shown.x && kept.window.y == shown.y;
+    };
+    for (const PixelRect& next : wanted) {
+        if (findWindow(view, next) != nullptr)
+            continue;
+        // Room made from the windows no longer wanted, least recent first.
+        if (windows_.size() >= kMaxWindows) {
+            auto oldest = windows_.end();
+            for (auto at = windows_.begin(); at != windows_.end(); ++at)
+                if (!isWanted(*at) && (oldest == windows_.end() || at->lastUse < oldest->lastUse))
+                    oldest = at;
+            if (oldest != windows_.end())
+                windows_.erase(oldest);
+        }
+        Window& made = newWindow(view, next);
+        render(next, made.records.data());
+        return true;
+    }
+    return false;
 }
 
 bool KeptRows::workAhead(const Render& render)
 {
-    if (!served_ || !keeps(lastView_, lastWindow_))
+    if (!served_)
         return false;
+    if (!keeps(lastView_, lastWindow_))
+        return fits(lastView_, lastWindow_) && windowAhead(render);
     const PixelRect& window = lastWindow_;
     // After a sideways move, the next column at the same height comes first.
     if (sideways_ != 0) {
@@ -241,12 +349,15 @@ size_t KeptRows::bytesHeld() const
 {
     size_t bytes = 0;
     for (const Column& column : columns_)
-        bytes += column.rows.size();
+        bytes += column.bytes;
+    for (const Window& window : windows_)
+        bytes += window.records.capacity;
     return bytes;
 }
 
 void KeptRows::clear()
 {
     columns_.clear();
+    windows_.clear();
     served_ = false;
 }

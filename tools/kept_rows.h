@@ -3,20 +3,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tools/pixel_rect.h"
+#include "tools/record_buffer.h"
 
-// The rows of windows the resident decoder rendered, kept per column of the
-// page (page, subsample, left edge, width) so that the next window of that
-// column is built from them and only its new rows are rendered; and the
-// rows the reader's next press will want, rendered ahead while the decoder
-// is idle: the next coarse step in the direction of travel, or the next
-// column after a sideways move.
+// What the resident decoder rendered, kept so that the reader's next press
+// costs a copy where it can, and what that press will likely show, rendered
+// ahead while the decoder is idle.
 //
-// Only where the page's rows come out of the library the same however the
-// rows are grouped into renders (reusable()); every other window is
-// rendered whole, as without kept rows.
+// Where the page's rows come out of the library the same however they are
+// grouped into renders (reusable(): pages of text alone),
+// rows are kept per column of the page (page, subsample, left edge, width):
+// the next window of a column is built from them and only its new rows are
+// rendered, and the work ahead renders the next coarse step's rows, or the
+// next column after a sideways move, in strips. Elsewhere a window's bytes
+// depend on the very rectangle rendered, so whole windows are kept, and
+// served only to a request for exactly that window; the work ahead renders
+// the windows the next press will likely ask for (the same move again, the
+// coarse steps both ways, the next column), one whole window at a time.
 struct KeptRows {
     // Renders `band` (in pixels of the reduced page) into `records`, one
     // record of pitch(band.width) bytes a row, top row first.
@@ -28,7 +34,7 @@ struct KeptRows {
         int subsample = 0;
         int pageWidth = 0; // reduced, as the viewer counts it
         int pageHeight = 0;
-        int backgroundReduction = 0; // of its wavelet background; 0: none
+        bool textOnly = false; // its rows come out the same in any band
     };
 
     // Bytes one column keeps at most; its row count follows from its width.
@@ -37,23 +43,30 @@ struct KeptRows {
     static constexpr size_t kMaxColumns = 2;
     // Rows rendered ahead per step, so that a request waits at most one.
     static constexpr int kAheadStripRows = 32;
+    // Whole windows kept: the one shown and the ones ahead of it; each of
+    // at most kWindowBytes.
+    static constexpr size_t kMaxWindows = 4;
+    static constexpr size_t kWindowBytes = 240 * 960;
 
     // True where rows rendered apart are byte for byte the rows of one
-    // render, for a page whose wavelet (IW44) background is reduced by
-    // `backgroundReduction` (0 for a page without one).
-    // tests/tools/window_rows_test.cpp holds the library to it.
-    static bool reusable(int subsample, int backgroundReduction);
-    // How much the wavelet background of the page that `pageDump` (the
-    // library's text dump of one page) describes is reduced, as the library
-    // reckons it; 0 when it has none, -1 when the dump does not tell. Pure.
-    static int backgroundReduction(const char* pageDump);
+    // render: on a page of text alone, whose mask the library draws on the
+    // page's own grid. tests/tools/window_rows_test.cpp holds the library
+    // to it.
+    static bool reusable(int subsample, bool textOnly);
+    // True when every chunk of the page that `pageDump` (the library's text
+    // dump of one page) lists is its size, its text mask, an inclusion (of
+    // shapes), its hidden text or its annotations: no background, no
+    // foreground colours or picture. Pure.
+    static bool textOnly(const char* pageDump);
     // True when `window` of `view` may be served from kept rows.
     static bool keeps(const View& view, const PixelRect& window);
+    // True when `window` is kept at all: by rows, or whole.
+    static bool fits(const View& view, const PixelRect& window);
 
-    // Fills `records` with `window` of `view`: kept rows copied, the others
-    // rendered by `render`, and keeps the window's rows. The window must
-    // satisfy keeps(). Notes the move from the window before, which says
-    // what workAhead() renders.
+    // Fills `records` with `window` of `view`: from kept rows or a kept
+    // window where it can, else rendered by `render`, and keeps what it
+    // rendered. The window must satisfy fits(). Notes the move from the
+    // window before, which says what workAhead() renders.
     void serve(const View& view, const PixelRect& window, const Render& render, unsigned char* records);
 
     // Renders one strip of the rows the next press likely wants and keeps
@@ -63,7 +76,7 @@ struct KeptRows {
 
     // The view of the last window served, which workAhead() renders for;
     // null when the last window shown was not one kept.
-    const View* viewAhead() const { return served_ && keeps(lastView_, lastWindow_) ? &lastView_ : nullptr; }
+    const View* viewAhead() const { return served_ && fits(lastView_, lastWindow_) ? &lastView_ : nullptr; }
     // A window that is not kept was shown: nothing is rendered ahead until
     // a kept one is.
     void shownUnkept() { served_ = false; }
@@ -81,7 +94,9 @@ struct KeptRows {
         int capacity = 0; // rows
         int low = 0;
         int high = 0;
-        std::vector<unsigned char> rows;
+        // Not cleared: a slot is read only once a row was written to it.
+        std::unique_ptr<unsigned char[]> rows;
+        size_t bytes = 0;
         unsigned long lastUse = 0;
 
         bool holds(int y) const { return y >= low && y < high; }
@@ -96,18 +111,36 @@ struct KeptRows {
 
     const std::vector<Column>& columns() const { return columns_; }
 
+    struct Window {
+        View view;
+        PixelRect window;
+        RecordBuffer records;
+        unsigned long lastUse = 0;
+    };
+    const std::vector<Window>& windows() const { return windows_; }
+
 private:
     std::vector<Column> columns_;
+    std::vector<Window> windows_;
+    RecordBuffer strip_; // a strip rendered ahead, before it goes to its slots
     unsigned long useClock_ = 0;
     bool served_ = false;
     View lastView_;
     PixelRect lastWindow_;
     int vertical_ = -1; // -1: down the page (y falls), +1: up
     int sideways_ = 0;  // -1: to the left, +1: to the right, 0: last move was not sideways
+    int lastMoveX_ = 0; // the last move within the page at one subsample
+    int lastMoveY_ = 0;
 
     Column& columnFor(const View& view, int x, int width);
     Column* findColumn(const View& view, int x, int width);
     // Rows [wantedLow, wantedHigh) into `column`: one strip of at most
     // `strip` rows next to what it holds; false when it holds them all.
     bool extend(Column& column, int wantedLow, int wantedHigh, int strip, const Render& render);
+    Window* findWindow(const View& view, const PixelRect& window);
+    // Room for one more window, never the one shown last's.
+    Window& newWindow(const View& view, const PixelRect& window);
+    // The next window the reader will likely ask for that is not kept yet,
+    // rendered whole; false when there is none.
+    bool windowAhead(const Render& render);
 };

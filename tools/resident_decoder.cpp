@@ -419,11 +419,11 @@ bool ResidentDecoder::answer(const RenderRequest& request)
         return false;
     records_.resize(bytes);
     KeptRows::View view{request.page, request.subsample, fullWidth / request.subsample, fullHeight / request.subsample,
-                        backgroundReduction(request.page)};
+                        textOnly(request.page)};
     auto render = [&](const PixelRect& band, unsigned char* records) {
         rows_->render(held->page, true, fullWidth, fullHeight, request.subsample, band, records);
     };
-    if (KeptRows::keeps(view, window))
+    if (KeptRows::fits(view, window))
         kept_.serve(view, window, render, records_.data());
     else {
         render(window, records_.data());
@@ -433,15 +433,15 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     return true;
 }
 
-int ResidentDecoder::backgroundReduction(int page)
+bool ResidentDecoder::textOnly(int page)
 {
-    if (page != reductionPage_) {
+    if (page != textOnlyPage_) {
         char* dump = ddjvu_document_get_pagedump(session_->document, page - 1);
-        reduction_ = KeptRows::backgroundReduction(dump);
+        textOnly_ = KeptRows::textOnly(dump);
         free(dump);
-        reductionPage_ = page;
+        textOnlyPage_ = page;
     }
-    return reduction_;
+    return textOnly_;
 }
 
 bool ResidentDecoder::workAhead()

@@ -74,8 +74,8 @@ private:
     long long aheadDue_ = -1;
     bool workingAhead_ = false;
     // Of the page asked last, which decides whether its rows are kept.
-    int reductionPage_ = 0;
-    int reduction_ = 0;
+    int textOnlyPage_ = 0;
+    bool textOnly_ = false;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;
     // The listener's file flags, once it raises SIGIO while a page decodes ahead.
@@ -95,7 +95,7 @@ private:
     [[noreturn]] void finish();
     void serve(int client);
     bool answer(const RenderRequest& request);
-    int backgroundReduction(int page);
+    bool textOnly(int page);
     // One step of the work ahead: a strip of rows, else the next page's
     // decoding; false once it is all done.
     bool workAhead();

@@ -70,9 +70,13 @@ std::string encodeColour(const std::string& path, const Picture& picture, int dp
 
 std::string encodeCompound(const std::string& path, const Bitmap& mask, int dpi)
 {
-    encodeBitonal(path + ".mask", mask, dpi);
     // DjVu backgrounds are reduced by a whole factor, with the size rounded up.
-    Picture background = colourPicture((mask.width + 2) / 3, (mask.height + 2) / 3);
+    return encodeCompound(path, mask, colourPicture((mask.width + 2) / 3, (mask.height + 2) / 3), dpi);
+}
+
+std::string encodeCompound(const std::string& path, const Bitmap& mask, const Picture& background, int dpi)
+{
+    encodeBitonal(path + ".mask", mask, dpi);
     encodeColour(path + ".background", background, dpi / 3);
 
     std::string form = "DJVU";

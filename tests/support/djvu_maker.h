@@ -18,6 +18,9 @@ std::string encodeColour(const std::string& path, const Picture& picture, int dp
 // A compound page as scanners make them: `mask` as the JB2 foreground over a
 // colour background at a third of the resolution.
 std::string encodeCompound(const std::string& path, const Bitmap& mask, int dpi);
+// The same over `background`, which must be a third of the mask's size
+// (rounded up).
+std::string encodeCompound(const std::string& path, const Bitmap& mask, const Picture& background, int dpi);
 // A compound page with its background coded as JPEG (a BGjp chunk, by cjpeg
 // at `quality`) and a black foreground, put together by djvumake.
 std::string encodeJpegCompound(const std::string& path, const Bitmap& mask, int dpi, int quality);

@@ -1,7 +1,8 @@
-// The decoder's kept rows with a stand-in for the library: every window
-// served is the window rendered alone, whatever came before; only rows not
-// kept are rendered; the work ahead renders the next press's rows, in
-// strips, and stops; the memory stays bounded.
+// The decoder's kept rows and windows with a stand-in for the library:
+// every window served is the window rendered alone, whatever came before;
+// only rows not kept are rendered; the work ahead renders the next press's
+// rows in strips, or its whole window where rows depend on the rectangle
+// rendered, and stops; the memory stays bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,10 +19,12 @@
 namespace {
 
 // Rows that say where they are: every byte of a record depends on the
-// page, the subsample, the column and the row.
+// page, the subsample, the column and the row; on a page with a wavelet
+// background or colours also on the rectangle rendered, as the library's may.
 struct StandIn {
     int page = 1;
     int subsample = 1;
+    bool dependsOnTheRectangle = false;
     long rowsRendered = 0;
     std::vector<PixelRect> bands;
 
@@ -31,9 +34,10 @@ struct StandIn {
             size_t pitch = recordPitch(band.width);
             for (int row = 0; row < band.height; ++row) {
                 int y = band.y + band.height - 1 - row;
+                int rectangle = dependsOnTheRectangle ? band.y * 3 + band.height * 5 : 0;
                 for (size_t at = 0; at < pitch; ++at)
                     records[row * pitch + at] =
-                        static_cast<unsigned char>(page * 31 + subsample * 17 + (band.x + at) * 7 + y * 13);
+                        static_cast<unsigned char>(page * 31 + subsample * 17 + (band.x + at) * 7 + y * 13 + rectangle);
             }
             rowsRendered += band.height;
             bands.push_back(band);
@@ -53,12 +57,13 @@ struct StandIn {
 struct Reader {
     KeptRows kept;
     StandIn library;
-    KeptRows::View view{1, 1, 2550, 3300, 3};
+    KeptRows::View view{1, 1, 2550, 3300, true};
 
     std::string show(const PixelRect& window)
     {
         library.page = view.page;
         library.subsample = view.subsample;
+        library.dependsOnTheRectangle = !view.textOnly;
         std::vector<unsigned char> records(recordPitch(window.width) * window.height, 0xEE);
         kept.serve(view, window, library.render(), records.data());
         return std::string(records.begin(), records.end());
@@ -145,53 +150,95 @@ TEST(KeptRowsTest, WhenIdleItRendersTheNextPressInTheDirectionOfTravel)
     }
 }
 
+// A scanned page, whose rows depend on the rectangle rendered: whole
+// windows, the likely next ones rendered ahead, each served only to a
+// request for exactly it.
+TEST(KeptRowsTest, WhereRowsDependOnTheRectangleWholeWindowsAreRenderedAhead)
+{
+    const int top = 3300 - kScreenHeight;
+    struct Case {
+        const char* what;
+        PixelRect before, now, next;
+        bool renderedAhead;
+    };
+    const Case cases[] = {
+        {"down a coarse step again", at(930, top), at(930, top - kCoarseVerticalStep),
+         at(930, top - 2 * kCoarseVerticalStep), true},
+        {"a fine step again", at(930, 2000), at(930, 2000 - kFineStep), at(930, 2000 - 2 * kFineStep), true},
+        {"a coarse step after fine ones", at(930, 2000), at(930, 2000 - kFineStep),
+         at(930, 2000 - kFineStep - kCoarseVerticalStep), true},
+        {"back up", at(930, 2000), at(930, 2000 - kCoarseVerticalStep), at(930, 2000), true},
+        {"the next column", at(620, 500), at(930, 500), at(1240, 500), true},
+        {"a window not foreseen: rendered whole", at(620, 500), at(930, 500), at(930 + kFineStep, 500), false},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        reader.view.textOnly = false;
+        reader.show(c.before);
+        reader.show(c.now);
+        size_t servedBands = reader.library.bands.size();
+        int windows = reader.idle();
+        EXPECT_GT(windows, 0) << c.what;
+        EXPECT_LE(windows, 3) << c.what;
+        for (size_t i = servedBands; i < reader.library.bands.size(); ++i)
+            EXPECT_EQ(reader.library.bands[i].height, kScreenHeight) << c.what << ": whole windows only";
+        long before = reader.library.rowsRendered;
+        std::string served = reader.show(c.next);
+        EXPECT_TRUE(served == reader.library.alone(c.next)) << c.what;
+        EXPECT_EQ(reader.library.rowsRendered - before, c.renderedAhead ? 0 : kScreenHeight) << c.what;
+    }
+}
+
 TEST(KeptRowsTest, NothingIsKeptWhereTheLibraryWouldDrawTheRowsDifferently)
 {
     struct Case {
-        int subsample, reduction;
-        bool kept;
+        int subsample;
+        bool textOnly, kept;
     };
-    // Background at a third (scanned pages), whole (pictures), none (text,
-    // JPEG backgrounds), and a dump that did not tell.
-    const Case cases[] = {{1, 3, true},  {2, 3, true},   {3, 3, false}, {4, 3, false}, {6, 3, false},
-                          {1, 1, false}, {3, 1, false},  {1, 12, true}, {11, 12, true}, {12, 12, false},
-                          {1, 0, true},  {12, 0, true},  {1, -1, false}, {2, 16, false}, {0, 0, false}};
+    // Text alone: rows at every subsample; anything else: only whole windows.
+    const Case cases[] = {{1, true, true}, {2, true, true}, {12, true, true},
+                          {1, false, false}, {2, false, false}, {0, true, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(KeptRows::reusable(c.subsample, c.reduction), c.kept) << "s" << c.subsample << ", " << c.reduction;
-        KeptRows::View view{1, c.subsample, 800, 1000, c.reduction};
-        EXPECT_EQ(KeptRows::keeps(view, at(0, 0)), c.kept && c.subsample > 0);
+        EXPECT_EQ(KeptRows::reusable(c.subsample, c.textOnly), c.kept) << "s" << c.subsample << ", " << c.textOnly;
+        KeptRows::View view{1, c.subsample, 800, 1000, c.textOnly};
+        EXPECT_EQ(KeptRows::keeps(view, at(0, 0)), c.kept);
+        EXPECT_EQ(KeptRows::fits(view, at(0, 0)), c.subsample > 0) << "whole windows are kept anyway";
     }
-    KeptRows::View scanned{1, 1, 2550, 3300, 3};
+    KeptRows::View text{1, 1, 2550, 3300, true};
     // A window too tall for a column's room beside a coarse step, and odd ones.
-    EXPECT_FALSE(KeptRows::keeps(scanned, PixelRect{0, 0, 320, 720}));
-    EXPECT_FALSE(KeptRows::keeps(scanned, PixelRect{0, 0, 0, 240}));
-    EXPECT_FALSE(KeptRows::keeps(scanned, PixelRect{-1, 0, 320, 240}));
-    EXPECT_TRUE(KeptRows::keeps(scanned, PixelRect{0, 0, 100, 30}));
+    EXPECT_FALSE(KeptRows::keeps(text, PixelRect{0, 0, 320, 720}));
+    EXPECT_FALSE(KeptRows::keeps(text, PixelRect{0, 0, 0, 240}));
+    EXPECT_FALSE(KeptRows::keeps(text, PixelRect{-1, 0, 320, 240}));
+    EXPECT_TRUE(KeptRows::keeps(text, PixelRect{0, 0, 100, 30}));
+    KeptRows::View scanned{1, 1, 2550, 3300, false};
+    EXPECT_FALSE(KeptRows::fits(scanned, PixelRect{0, 0, 320, 720})) << "larger than a screen";
+    EXPECT_TRUE(KeptRows::fits(scanned, PixelRect{0, 0, 320, 240}));
 }
 
-TEST(KeptRowsTest, TheBackgroundsReductionComesFromThePagesDump)
+TEST(KeptRowsTest, APageOfTextAloneIsToldByItsDump)
 {
     struct Case {
         const char* dump;
-        int reduction;
+        bool textOnly;
     };
     const Case cases[] = {
-        {"  FORM:DJVU [14799] {p0048.djvu} [P48]\n    INFO [10]         DjVu 2550x3300, v21, 300 dpi, gamma=2.2\n"
-         "    Sjbz [8351]       JB2 bilevel data\n    BG44 [1658]       IW4 data #1, 72 slices, v1.2 (b&w), 850x1100\n"
-         "    BG44 [559]        IW4 data #2, 11 slices\n",
-         3},
-        {"FORM:DJVU [1]\n  INFO [10] DjVu 2550x3300, v24, 300 dpi\n  BG44 [87] IW4 data #1, 97 slices, v1.2 (b&w), 213x275\n", 12},
-        {"FORM:DJVU [1]\n  INFO [10] DjVu 157x111, v24, 75 dpi\n  BG44 [87] IW4 data #1, 97 slices, v1.2 (color), 157x111\n", 1},
-        {"FORM:DJVU [1]\n  INFO [10] DjVu 1275x1650, v24, 150 dpi\n  Sjbz [4226] JB2 bilevel data\n", 0},
-        {"FORM:DJVU [1]\n  INFO [10] DjVu 1275x1650, v24, 150 dpi\n  BGjp [4226] JPEG background (Unimplemented)\n", 0},
-        {"FORM:DJVU [1]\n  INFO [10] DjVu 1275x1650, v24, 150 dpi\n  BG44 [87] IW4 data #2, 11 slices\n", -1},
-        {"FORM:DJVU [1]\n  BG44 [87] IW4 data #1, 97 slices, v1.2 (b&w), 213x275\n", -1},
-        {"FORM:DJVU [1]\n  INFO [10] DjVu 2550x3300\n  BG44 [87] IW4 data #1, 9 slices, v1.2 (b&w), 100x100\n", -1},
-        {"", 0},
-        {nullptr, 0},
+        {"  FORM:DJVU [6131] {p0069.djvu} [P69]\n    INFO [10]         DjVu 2550x3300, v21, 300 dpi, gamma=2.2\n"
+         "    INCL [12]         Indirection chunk --> {dict0071.iff}\n    Sjbz [3370]       JB2 bilevel data\n"
+         "    TXTz [2703]       Hidden text (text, etc.)\n",
+         true},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 1275x1650\n  Sjbz [42] JB2 bilevel data\n  ANTz [9] Page annotation\n", true},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 2550x3300\n  Sjbz [8351] JB2 bilevel data\n"
+         "  FGbz [35] JB2 colors data, v0, 2 colors\n  BG44 [1658] IW4 data #1, 72 slices, v1.2 (b&w), 850x1100\n",
+         false},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 2550x3300\n  Sjbz [8351] JB2 bilevel data\n  FGbz [35] JB2 colors data\n", false},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 1275x1650\n  Sjbz [42] JB2 bilevel data\n  BGjp [4226] JPEG background\n", false},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 157x111\n  BG44 [87] IW4 data #1, 97 slices, v1.2 (color), 157x111\n", false},
+        {"FORM:DJVU [1]\n  INFO [10] DjVu 157x111\n", false}, // no mask: nothing to draw, nothing gained
+        {"", false},
+        {nullptr, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KeptRows::backgroundReduction(c.dump), c.reduction) << (c.dump ? c.dump : "(null)");
+        EXPECT_EQ(KeptRows::textOnly(c.dump), c.textOnly) << (c.dump ? c.dump : "(null)");
 }
 
 TEST(KeptRowsTest, KeptRangesGrowTowardsTheWindowAndDropTheFarSide)
@@ -220,7 +267,10 @@ TEST(KeptRowsTest, KeptRangesGrowTowardsTheWindowAndDropTheFarSide)
 // their room.
 TEST(KeptRowsTest, ARandomReadingGetsExactlyTheWindowsRenderedAlone)
 {
+    for (bool textOnly : {true, false}) {
+    SCOPED_TRACE(textOnly ? "rows kept" : "whole windows kept");
     Reader reader;
+    reader.view.textOnly = textOnly;
     std::mt19937 random(2023);
     int x = 0, y = 3300 - kScreenHeight;
     for (int press = 0; press < 2000; ++press) {
@@ -246,8 +296,11 @@ TEST(KeptRowsTest, ARandomReadingGetsExactlyTheWindowsRenderedAlone)
         ASSERT_TRUE(served == reader.library.alone(window))
             << "press " << press << ": page " << reader.view.page << ", s" << reader.view.subsample << ", " << x
             << "+" << y;
-        ASSERT_LE(reader.kept.bytesHeld(), KeptRows::kMaxColumns * KeptRows::kColumnBytes);
+        ASSERT_LE(reader.kept.bytesHeld(),
+                  KeptRows::kMaxColumns * KeptRows::kColumnBytes + KeptRows::kMaxWindows * KeptRows::kWindowBytes);
         ASSERT_LE(reader.kept.columns().size(), KeptRows::kMaxColumns);
+        ASSERT_LE(reader.kept.windows().size(), KeptRows::kMaxWindows);
+    }
     }
 }
 

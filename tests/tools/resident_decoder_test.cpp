@@ -234,10 +234,20 @@ TEST_F(ResidentDecoderTest, SameBytesComplaintsAndStatusesAsDecodingInTheTool)
 TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
 {
     const int width = 1275, height = 1650;
-    std::string document = bundlePages(folder / "scanned.djvu",
-                                       {encodeCompound(folder / "s1.djvu", textPageBitmap(width, height, 7), 300),
-                                        encodeCompound(folder / "s2.djvu", textPageBitmap(width, height, 8), 300),
-                                        detailedColourDocument(folder.path, "picture.djvu", {{width, height}})});
+    // Backgrounds full of detail, where the library's wavelets show in the
+    // rows it makes which rectangle it rendered.
+    Picture detail((width + 2) / 3, (height + 2) / 3);
+    for (int y = 0; y < detail.height; ++y)
+        for (int x = 0; x < detail.width; ++x)
+            detail.set(x, y, {static_cast<std::uint8_t>((x * 13 + y * 7) ^ (x * y)),
+                              static_cast<std::uint8_t>((x * 7 + y * 13) ^ (x + y * y)),
+                              static_cast<std::uint8_t>((x * y) ^ (x * 5))});
+    std::string document =
+        bundlePages(folder / "scanned.djvu",
+                    {encodeCompound(folder / "s1.djvu", textPageBitmap(width, height, 7), detail, 300),
+                     encodeCompound(folder / "s2.djvu", textPageBitmap(width, height, 8), detail, 300),
+                     detailedColourDocument(folder.path, "picture.djvu", {{width, height}}),
+                     encodeBitonal(folder / "text.djvu", textPageBitmap(width, height, 9), 300)});
     const int top = height - 240, coarse = 230, fine = 10, across = 310;
     std::vector<WindowRequest> presses = {
         {1, 320, 240, 0, top, 1},
@@ -265,6 +275,11 @@ TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
         {3, 320, 240, 0, top - coarse, 1},
         {3, 320, 240, 0, top - coarse - fine, 1},
         {3, 320, 240, 0, 100, 2},
+        {4, 320, 240, 0, top, 1},
+        {4, 320, 240, 0, top - coarse, 1},
+        {4, 320, 240, 0, top - coarse - fine, 1},
+        {4, 320, 240, across, top - coarse - fine, 1},
+        {4, 320, 240, across, top - coarse - fine, 2},
     };
     for (int subsample = 1; subsample <= 12; ++subsample)
         presses.push_back({1 + subsample % 2, 320, 240, 20 * subsample, 30 * subsample, subsample});
@@ -280,7 +295,7 @@ TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
         case 3: view.x += across; break;
         case 4: view.x -= across; break;
         case 5: view.subsample = 1 + static_cast<int>(random() % 4); break;
-        default: view.page = 1 + static_cast<int>(random() % 3); break;
+        default: view.page = 1 + static_cast<int>(random() % 4); break;
         }
         view.x = clampOffset(view.x, width / view.subsample, 320);
         view.y = clampOffset(view.y, height / view.subsample, 240);

@@ -149,7 +149,7 @@ TEST_F(WindowRowsTest, RowsComeOutTheSameInWhicheverBandTheyAreRendered)
                                         encodeBitonal(folder / "text.djvu", text, 300),
                                         turnedCopy(compound, folder.path, 1)});
     std::mt19937 random(23);
-    std::vector<int> reductions;
+    std::vector<bool> textOnly;
     int compared = 0;
     for (int number = 1; number <= 5; ++number) {
         bool decoded = false;
@@ -157,11 +157,11 @@ TEST_F(WindowRowsTest, RowsComeOutTheSameInWhicheverBandTheyAreRendered)
         ASSERT_TRUE(decoded) << "page " << number;
         char* dump = ddjvu_document_get_pagedump(session->document, number - 1);
         int pageWidth = ddjvu_page_get_width(page), pageHeight = ddjvu_page_get_height(page);
-        int reduction = KeptRows::backgroundReduction(dump);
+        bool text = KeptRows::textOnly(dump);
         free(dump);
-        reductions.push_back(reduction);
+        textOnly.push_back(text);
         for (int subsample = 1; subsample <= 12; ++subsample) {
-            if (!KeptRows::reusable(subsample, reduction))
+            if (!KeptRows::reusable(subsample, text))
                 continue;
             int reducedWidth = pageWidth / subsample, reducedHeight = pageHeight / subsample;
             size_t pitch = WindowRows::pitch(320);
@@ -189,9 +189,8 @@ TEST_F(WindowRowsTest, RowsComeOutTheSameInWhicheverBandTheyAreRendered)
         }
         ddjvu_page_release(page);
     }
-    // The compound pages' backgrounds are at a third, the picture's whole;
-    // the JPEG background and the text page have none of wavelets.
-    EXPECT_EQ(reductions, (std::vector<int>{3, 0, 1, 0, 3}));
+    // Only the text page is text alone.
+    EXPECT_EQ(textOnly, (std::vector<bool>{false, false, false, true, false}));
     EXPECT_GT(compared, 40);
 }
 
