@@ -264,10 +264,12 @@ bool KeptRows::windowAhead(const Render& render)
         return PixelRect{clampOffset(x, view.pageWidth, shown.width), clampOffset(y, view.pageHeight, shown.height),
                          shown.width, shown.height};
     };
-    // The same move again; the next column after a sideways move; the
-    // coarse steps down and up, the direction of travel first.
+    // The same step again (a move along one axis: not a jump); the next
+    // column after a sideways move; the coarse steps down and up, the
+    // direction of travel first.
+    bool step = (lastMoveX_ == 0) != (lastMoveY_ == 0);
     PixelRect likely[] = {
-        clamped(shown.x + lastMoveX_, shown.y + lastMoveY_),
+        step ? clamped(shown.x + lastMoveX_, shown.y + lastMoveY_) : shown,
         clamped(shown.x + sideways_ * kHorizontalStep, shown.y),
         clamped(shown.x, shown.y + vertical_ * kVerticalStep),
         clamped(shown.x, shown.y - vertical_ * kVerticalStep),

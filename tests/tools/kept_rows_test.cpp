@@ -170,6 +170,7 @@ TEST(KeptRowsTest, WhereRowsDependOnTheRectangleWholeWindowsAreRenderedAhead)
         {"back up", at(930, 2000), at(930, 2000 - kCoarseVerticalStep), at(930, 2000), true},
         {"the next column", at(620, 500), at(930, 500), at(1240, 500), true},
         {"a window not foreseen: rendered whole", at(620, 500), at(930, 500), at(930 + kFineStep, 500), false},
+        {"after a jump, a coarse step down", at(100, 1000), at(930, 2000), at(930, 2000 - kCoarseVerticalStep), true},
     };
     for (const Case& c : cases) {
         Reader reader;
