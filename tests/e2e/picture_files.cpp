@@ -76,7 +76,7 @@ ScreenPicture readXwd(const std::string& path)
         unreadable(path, "not a ZPixmap window dump");
     if (visualClass != kTrueColor && visualClass != kDirectColor)
         unreadable(path, "not a true-colour window");
-    if (bitsPerPixel != 16 && bitsPerPixel != 32)
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
         unreadable(path, std::to_string(bitsPerPixel) + " bits per pixel");
     const size_t start = headerSize + static_cast<size_t>(colours) * 12;
     if (data.size() < start + static_cast<size_t>(bytesPerLine) * height)

@@ -20,6 +20,7 @@
 #include "tests/e2e/x_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
+#include "tools/kept_rows.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ constexpr double kSettleSeconds = 60;
 // the allocator settles in steps as new window sizes come up (a few hundred
 // KiB under AddressSanitizer), while a lost window buffer costs 225 KiB a render.
 constexpr long kMemorySlackKiB = 1024;
+// The decoder also fills, up to their bound, the rows and windows it keeps
+// as the reader reaches new windows.
+constexpr long kDecoderKeepsKiB =
+    (KeptRows::kMaxColumns * KeptRows::kColumnBytes + KeptRows::kMaxWindows * KeptRows::kWindowBytes) / 1024;
 
 const std::vector<TestPage> kPages = {
     {720, 600, false}, {480, 360, true},  {840, 660, false},
@@ -193,7 +198,7 @@ TEST(SoakTest, TwoThousandPressesLeaveNoGrowthNoStrayProcessAndAValidPosition)
     // The decoder served them all, holding no more than after warming up:
     // the document's few pages stay decoded within its budget.
     const long decoderRss = processStatusKiB(decoder, "VmRSS");
-    EXPECT_LE(decoderRss, decoderBaseRss + kMemorySlackKiB)
+    EXPECT_LE(decoderRss, decoderBaseRss + kMemorySlackKiB + kDecoderKeepsKiB)
         << "the decoder's resident memory grew from " << decoderBaseRss << " KiB";
     const std::vector<std::string> served = splitLines(readFile(decoderTrace));
     EXPECT_EQ(static_cast<long>(std::count(served.begin(), served.end(), "resident")),
