@@ -246,7 +246,8 @@ TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
         bundlePages(folder / "scanned.djvu",
                     {encodeCompound(folder / "s1.djvu", textPageBitmap(width, height, 7), detail, 300),
                      encodeCompound(folder / "s2.djvu", textPageBitmap(width, height, 8), detail, 300),
-                     detailedColourDocument(folder.path, "picture.djvu", {{width, height}}),
+                     // Small enough for the device's heap beside the others.
+                     detailedColourDocument(folder.path, "picture.djvu", {{width / 2, height / 2}}),
                      encodeBitonal(folder / "text.djvu", textPageBitmap(width, height, 9), 300)});
     const int top = height - 240, coarse = 230, fine = 10, across = 310;
     std::vector<WindowRequest> presses = {
@@ -271,9 +272,9 @@ TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
         {2, 320, 240, 800, top - coarse, 1},
         {2, 320, 240, 800, top + 100, 1}, // partly above the page's top
         {1, 320, 240, 800, 0, 1},
-        {3, 320, 240, 0, top, 1},
-        {3, 320, 240, 0, top - coarse, 1},
-        {3, 320, 240, 0, top - coarse - fine, 1},
+        {3, 320, 240, 0, height / 2 - 240, 1},
+        {3, 320, 240, 0, height / 2 - 240 - coarse, 1},
+        {3, 320, 240, 0, height / 2 - 240 - coarse - fine, 1},
         {3, 320, 240, 0, 100, 2},
         {4, 320, 240, 0, top, 1},
         {4, 320, 240, 0, top - coarse, 1},
@@ -308,7 +309,9 @@ TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     std::vector<std::string> lines = trace();
-    EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), presses.size());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line, "resident");
+    EXPECT_EQ(lines.size(), presses.size());
 }
 
 // The device's firmware promises no writable /tmp. Its renderer is still
