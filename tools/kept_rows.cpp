@@ -1,12 +1,9 @@
 #include "tools/kept_rows.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "display/screen_geometry.h"
-#include "protocol/render_request.h"
 #include "protocol/segment_window.h"
 
 namespace {
@@ -355,11 +352,4 @@ size_t KeptRows::bytesHeld() const
     for (const Window& window : windows_)
         bytes += window.records.capacity;
     return bytes;
-}
-
-void KeptRows::clear()
-{
-    columns_.clear();
-    windows_.clear();
-    served_ = false;
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "display/screen_geometry.h"
+#include "protocol/render_request.h"
 #include "tools/pixel_rect.h"
 #include "tools/record_buffer.h"
 
@@ -37,8 +39,9 @@ struct KeptRows {
         bool textOnly = false; // its rows come out the same in any band
     };
 
-    // Bytes one column keeps at most; its row count follows from its width.
-    static constexpr size_t kColumnBytes = 720 * 960;
+    // Bytes one column keeps at most (three screens of rows); its row count
+    // follows from its width.
+    static constexpr size_t kColumnBytes = 3 * kScreenHeight * recordPitch(kScreenWidth);
     // Columns kept: the one shown and the one ahead (or the one left).
     static constexpr size_t kMaxColumns = 2;
     // Rows rendered ahead per step, so that a request waits at most one.
@@ -46,7 +49,7 @@ struct KeptRows {
     // Whole windows kept: the one shown and the ones ahead of it; each of
     // at most kWindowBytes.
     static constexpr size_t kMaxWindows = 4;
-    static constexpr size_t kWindowBytes = 240 * 960;
+    static constexpr size_t kWindowBytes = kScreenHeight * recordPitch(kScreenWidth);
 
     // True where rows rendered apart are byte for byte the rows of one
     // render: on a page of text alone, whose mask the library draws on the
@@ -69,9 +72,9 @@ struct KeptRows {
     // window before, which says what workAhead() renders.
     void serve(const View& view, const PixelRect& window, const Render& render, unsigned char* records);
 
-    // Renders one strip of the rows the next press likely wants and keeps
-    // it; false when nothing (more) is to be rendered ahead. `render` draws
-    // on the page of the last window served.
+    // Renders one strip of the rows, or one whole window, that the next
+    // press likely wants and keeps it; false when nothing (more) is to be
+    // rendered ahead. `render` draws on the page of the last window served.
     bool workAhead(const Render& render);
 
     // The view of the last window served, which workAhead() renders for;
@@ -81,9 +84,8 @@ struct KeptRows {
     // a kept one is.
     void shownUnkept() { served_ = false; }
 
-    // Bytes of rows held, for the memory figures.
+    // Bytes of rows and windows held.
     size_t bytesHeld() const;
-    void clear();
 
     // How a column's rows lie: row y (from the page's bottom) of [low, high)
     // at slot y % capacity of `rows`.

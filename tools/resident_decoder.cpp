@@ -420,9 +420,7 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     records_.resize(bytes);
     KeptRows::View view{request.page, request.subsample, fullWidth / request.subsample, fullHeight / request.subsample,
                         textOnly(request.page)};
-    auto render = [&](const PixelRect& band, unsigned char* records) {
-        rows_->render(held->page, true, fullWidth, fullHeight, request.subsample, band, records);
-    };
+    KeptRows::Render render = rendererFor(*held, request.subsample);
     if (KeptRows::fits(view, window))
         kept_.serve(view, window, render, records_.data());
     else {
@@ -431,6 +429,16 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     }
     cache_->noteShown(request.page);
     return true;
+}
+
+KeptRows::Render ResidentDecoder::rendererFor(const PageCache::HeldPage& held, int subsample) const
+{
+    ddjvu_page_t* page = held.page;
+    int fullWidth = ddjvu_page_get_width(page), fullHeight = ddjvu_page_get_height(page);
+    const WindowRows* rows = rows_.get();
+    return [=](const PixelRect& band, unsigned char* records) {
+        rows->render(page, true, fullWidth, fullHeight, subsample, band, records);
+    };
 }
 
 bool ResidentDecoder::textOnly(int page)
@@ -449,15 +457,10 @@ bool ResidentDecoder::workAhead()
     const KeptRows::View* view = kept_.viewAhead();
     PageCache::HeldPage* held = view != nullptr ? cache_->pageFor(view->page) : nullptr;
     if (held != nullptr) {
-        int fullWidth = ddjvu_page_get_width(held->page);
-        int fullHeight = ddjvu_page_get_height(held->page);
-        int subsample = view->subsample;
-        // A request that comes during a strip waits for it, no longer; the
-        // signal marks when it came, for the instruction counter.
+        // A request that comes during a strip or window waits for it, no
+        // longer; the signal marks when it came, for the instruction counter.
         bool marked = signalArrivals(true, DecoderMarks::kArrivalDuringRows);
-        bool more = kept_.workAhead([&](const PixelRect& band, unsigned char* records) {
-            rows_->render(held->page, true, fullWidth, fullHeight, subsample, band, records);
-        });
+        bool more = kept_.workAhead(rendererFor(*held, view->subsample));
         if (marked)
             signalArrivals(false, DecoderMarks::kArrivalDuringRows);
         if (more)

@@ -19,10 +19,11 @@
 
 // The resident decoder of one document: it opens the document once, keeps
 // the decoded pages of recent requests in its PageCache and answers window
-// requests on its socket, one at a time, building windows from the rows it
-// kept (KeptRows). After settings.aheadMilliseconds without a request it
-// renders the rows the reader's next press likely shows, a strip at a time
-// with a look for a request between strips, then the cache decodes the page
+// requests on its socket, one at a time, from what it kept of earlier
+// renders where it can (KeptRows). After settings.aheadMilliseconds without
+// a request it renders what the reader's next press likely shows, a strip
+// of rows or a window at a time with a look for a request in between, then
+// the cache decodes the page
 // the reader likely needs next; a request meanwhile is served at once (with
 // the device's cooperative threads the decode gives way to it and then
 // resumes). It ends after settings.idleSeconds
@@ -78,7 +79,7 @@ private:
     bool textOnly_ = false;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;
-    // The listener's file flags, once it raises SIGIO while a page decodes ahead.
+    // The listener's file flags, once it raises SIGIO while work ahead runs.
     int listenerFlags_ = -1;
 
     explicit ResidentDecoder(const Setup& setup);
@@ -96,8 +97,10 @@ private:
     void serve(int client);
     bool answer(const RenderRequest& request);
     bool textOnly(int page);
-    // One step of the work ahead: a strip of rows, else the next page's
-    // decoding; false once it is all done.
+    // Renders bands of `held` reduced by `subsample` into records.
+    KeptRows::Render rendererFor(const PageCache::HeldPage& held, int subsample) const;
+    // One step of the work ahead: a strip of rows or a window, else the
+    // next page's decoding; false once it is all done.
     bool workAhead();
     bool readersGone();
     bool documentReplaced() const;
