@@ -1,7 +1,8 @@
 // Facts the README and the desktop files state about the code, held to the
 // code they come from: the failure lines that `make run` and the desktop
 // launcher show (platform/desktop/failure-lines) against the message table,
-// and the README's tour against the folders of the source tree.
+// the README's tour against the folders of the source tree, and the
+// environment variables the code reads against the README's tables.
 
 #include <gtest/gtest.h>
 
@@ -100,4 +101,40 @@ TEST(DocumentedFacts, TheToursRowsAreTheFoldersOfTheTree)
         EXPECT_TRUE(tour.count(folder)) << "the tour has no row for " << folder << "/";
     for (const std::string& folder : tour)
         EXPECT_TRUE(fs::is_directory(top / folder)) << "the tour's " << folder << "/ is not in the tree";
+}
+
+// Every DJVU320_ variable that a program, test, benchmark or script reads (a
+// quoted name in C or C++, a $NAME in a script) has a row of its own in one
+// of the README's tables: "| `NAME" or "| `NAME=...". A new setting without
+// its row fails here.
+TEST(DocumentedFacts, EveryEnvironmentVariableReadHasItsRowInTheReadme)
+{
+    namespace fs = std::filesystem;
+    const fs::path top = SOURCE_DIR;
+    const std::regex quoted(R"re("(DJVU320_[A-Z0-9_]+)")re");
+    const std::regex expanded(R"(\$\{?(DJVU320_[A-Z0-9_]+))");
+    std::set<std::string> names;
+    for (const char* folder : {"app", "document", "viewer", "display", "platform", "tools", "protocol", "assets",
+                               "bench", "tests", "scripts", "cmake"}) {
+        for (auto it = fs::recursive_directory_iterator(top / folder); it != fs::recursive_directory_iterator();
+             ++it) {
+            if (!it->is_regular_file())
+                continue;
+            std::string extension = it->path().extension().string();
+            bool code = extension == ".cpp" || extension == ".h" || extension == ".c";
+            std::string text = readFile(it->path());
+            bool script = !code && text.rfind("#!", 0) == 0;
+            if (!code && !script && extension != ".in")
+                continue;
+            const std::regex& pattern = code ? quoted : expanded;
+            for (auto m = std::sregex_iterator(text.begin(), text.end(), pattern); m != std::sregex_iterator(); ++m)
+                names.insert((*m)[1]);
+        }
+    }
+    ASSERT_TRUE(names.count("DJVU320_DECODER") && names.count("DJVU320_SCALE")) << "not the source tree: " << top;
+    std::string readme = readFile(top / "README.md");
+    for (const std::string& name : names) {
+        const std::regex row("\\n\\| `" + name + "[`=]");
+        EXPECT_TRUE(std::regex_search(readme, row)) << "the README's tables have no row for " << name;
+    }
 }
