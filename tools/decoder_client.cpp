@@ -1,5 +1,6 @@
 #include "tools/decoder_client.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "protocol/decoder_link.h"
 #include "protocol/document_identity.h"
+#include "tools/reader_process.h"
 #include "tools/resident_decoder.h"
 
 namespace {
@@ -57,6 +59,43 @@ void noteStart(const std::string& folder, bool failed)
     if (failed && write(file, "\n", 1) < 0) {
     }
     close(file);
+}
+
+// A decoder found stopped (SIGSTOP, a tracer) this long in a row is ended
+// and the renderer decodes by itself; one that runs has the whole deadline,
+// which an honest decode on the device may need.
+constexpr int kStoppedMilliseconds = 500;
+// How often a waiting renderer looks whether its decoder runs.
+constexpr int kRunningLookMilliseconds = 50;
+
+// Receives `count` bytes from the decoder `decoder` by `deadline` while it
+// runs; `stopped` says whether it was given up on for being stopped.
+bool receiveWhileRunning(int link, void* bytes, size_t count, long long deadline, int decoder, bool& stopped)
+{
+    auto* at = static_cast<unsigned char*>(bytes);
+    size_t received = 0;
+    long long stoppedSince = -1;
+    while (received < count) {
+        long long now = DecoderLink::now();
+        if (now >= deadline)
+            return false;
+        long long slice = std::min(deadline, now + kRunningLookMilliseconds);
+        received += DecoderLink::receiveUpTo(link, at + received, count - received, slice);
+        if (received == count)
+            return true;
+        now = DecoderLink::now();
+        if (now < slice)
+            return false; // ended or failed
+        if (!ReaderProcess::stopped(decoder)) {
+            stoppedSince = -1;
+        } else if (stoppedSince < 0) {
+            stoppedSince = now;
+        } else if (now - stoppedSince >= kStoppedMilliseconds) {
+            stopped = true;
+            return false;
+        }
+    }
+    return true;
 }
 
 // Without waiting: a decoder whose queue is full (it has stopped taking
@@ -190,20 +229,25 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, Re
     }
     DecoderLink::Query query = DecoderLink::toWire(request, reader.pid, reader.startTime);
     DecoderLink::Answer answer;
+    // The request fits the socket's buffer: its sending never waits.
+    bool stopped = false;
     bool answered = DecoderLink::sendAll(link, &query, sizeof query, deadline) &&
-                    DecoderLink::receiveAll(link, &answer, sizeof answer, deadline) &&
+                    receiveWhileRunning(link, &answer, sizeof answer, deadline, peer.pid, stopped) &&
                     answer.magic == DecoderLink::kMagic;
     bool complete = false;
     if (answered && answer.outcome == DecoderLink::kRows && answer.byteCount <= kMaxResidentWindowBytes &&
         (!request.hasWindow || answer.byteCount == request.byteCount())) {
         records.resize(answer.byteCount);
-        complete = DecoderLink::receiveAll(link, records.data(), records.size, deadline);
+        complete = receiveWhileRunning(link, records.data(), records.size, deadline, peer.pid, stopped);
     }
     close(link);
     if (complete)
         return true;
     if (answered && answer.outcome == DecoderLink::kFallback) {
         why = "the decoder leaves this request to the renderer";
+    } else if (stopped) {
+        endStuckDecoder(peer);
+        why = "the decoder is stopped";
     } else if (DecoderLink::now() >= deadline) {
         endStuckDecoder(peer);
         why = "the decoder did not answer in time";
@@ -217,8 +261,10 @@ void DecoderClient::trace(const std::string& outcome) const
 {
     if (settings.tracePath.empty())
         return;
-    // Never through a link, and only into a file of this user's own.
-    int file = open(settings.tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+    // Never through a link, and only into a regular file of this user's
+    // own; without waiting, so a FIFO or device in its place cannot hold the
+    // renderer in open().
+    int file = open(settings.tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (file < 0)
         return;
     struct stat status;

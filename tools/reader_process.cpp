@@ -95,6 +95,13 @@ ReaderProcess ReaderProcess::running(int pid, unsigned long long startTime)
     return reader;
 }
 
+bool ReaderProcess::stopped(int pid)
+{
+    Stat stat;
+    // Linux 2.4 says T for both; later kernels t for a tracer's stop.
+    return pid > 0 && readProcessStat(pid, stat) && (stat.state == 'T' || stat.state == 't');
+}
+
 bool ReaderProcess::alive() const
 {
     Stat stat;

@@ -935,10 +935,12 @@ TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
 
 } // namespace
 
-// Stopped (SIGSTOP, or stuck alike), the decoder costs one redraw its
-// deadline; that renderer ends it, and the next starts a fresh decoder
-// instead of queueing behind it.
-TEST_F(ResidentDecoderTest, AStoppedDecoderCostsOneRedrawItsDeadlineAndIsReplaced)
+// Stopped (SIGSTOP), the decoder is waited for only briefly, not for the
+// whole deadline an honest decode may take: that renderer ends it and
+// decodes by itself, and the next starts a fresh decoder instead of
+// queueing behind it. Stopped midway through an answer it is ended alike;
+// one that runs, however slow, is waited for.
+TEST_F(ResidentDecoderTest, AStoppedDecoderIsEndedAtItsFirstRedrawAndReplaced)
 {
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({2, 320, 240, 30, 40, 1}, book);
@@ -949,14 +951,38 @@ TEST_F(ResidentDecoderTest, AStoppedDecoderCostsOneRedrawItsDeadlineAndIsReplace
     std::string expected = inProcess(request).output;
     for (int redraw = 0; redraw < 20; ++redraw) {
         SCOPED_TRACE(redraw);
-        ProcessResult result = resident(request, {"DJVU320_DECODER_WAIT_MS=500"});
+        ProcessResult result = resident(request);
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_TRUE(result.output == expected);
     }
     EXPECT_TRUE(waitUntilGone(stopped[0], 2));
-    std::vector<std::string> expectedTrace = {"resident", "in-process: the decoder did not answer in time"};
+    std::vector<std::string> expectedTrace = {"resident", "in-process: the decoder is stopped"};
     expectedTrace.resize(21, "resident");
     EXPECT_EQ(trace(), expectedTrace);
+
+    // A slow answer from a decoder that runs is waited for; stopped while
+    // it works on the answer, the decoder is ended. (A decoder stalls as
+    // the renderer that started it said.)
+    for (int pid : decoderPids()) {
+        kill(pid, SIGKILL);
+        ASSERT_TRUE(waitUntilGone(pid, 5));
+    }
+    ASSERT_TRUE(waitUntil([&] { return socketCount() == 0 || !kAbstractNames; }, 5));
+    std::filesystem::remove(tracePath);
+    const std::vector<std::string> stalling = {"DJVU320_DECODER_STALL_MS=2500"};
+    ProcessResult slow = resident(request, stalling);
+    EXPECT_TRUE(slow.output == expected);
+    std::vector<int> working = decoderPids();
+    ASSERT_EQ(working.size(), 1u);
+    ProcessResult during;
+    std::thread asking([&] { during = resident(request, stalling); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    kill(working[0], SIGSTOP);
+    asking.join();
+    EXPECT_EQ(during.exitStatus, 0) << during.errors;
+    EXPECT_TRUE(during.output == expected);
+    EXPECT_TRUE(waitUntilGone(working[0], 2));
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder is stopped"}));
 }
 
 // Sizes whose bytes wrap 32 bits: the decoder refuses them before it
@@ -1146,4 +1172,68 @@ TEST_F(ResidentDecoderTest, AStartSaysWhetherItsDecoderListensOrGaveWay)
     std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
     expectSameAsInProcess(request);
     EXPECT_EQ(trace(), std::vector<std::string>{"resident"});
+}
+
+// Named by the trace variable, a FIFO holds the renderer neither while
+// nothing reads it nor gets a line while something does.
+TEST_F(ResidentDecoderTest, ATraceNamingAFifoNeitherHoldsTheRendererNorGetsALine)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
+    std::string expected = inProcess(request).output;
+    std::string fifo = folder / "trace.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProcessOptions options;
+    options.environment = {{"DJVU320_DECODER_DIR", decoders}, {"DJVU320_DECODER_TRACE", fifo}};
+    options.separateErrors = true;
+    options.seconds = 20;
+    std::vector<std::string> argv = {kRenderer};
+    argv.insert(argv.end(), request.begin(), request.end());
+    for (bool read : {false, true}) {
+        SCOPED_TRACE(read ? "something reads the FIFO" : "nothing reads the FIFO");
+        int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ProcessResult result = runProgram(argv, folder.path, options);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_TRUE(result.output == expected);
+        if (reader >= 0) {
+            char line[64];
+            EXPECT_LE(::read(reader, line, sizeof line), 0) << "a line went into the FIFO";
+            close(reader);
+        }
+        struct stat status;
+        ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
+}
+
+// Connections of the user's own that send nothing or half a request, as
+// many as a listener's queue holds: the next redraw is still served, well
+// within a deadline far shorter than what they would cost one after another.
+TEST_F(ResidentDecoderTest, SilentAndHalfSentRequestsDelayNoOther)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 30, 40, 1}, book);
+    expectSameAsInProcess(request);
+    std::vector<std::string> sockets = socketNames();
+    ASSERT_EQ(sockets.size(), 1u);
+    std::vector<int> silent;
+    for (int i = 0; i < 16; ++i) {
+        int link = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(link, 0);
+        socklen_t size = 0;
+        sockaddr_un address = addressNamed(sockets[0], size);
+        ASSERT_EQ(connect(link, reinterpret_cast<sockaddr*>(&address), size), 0) << strerror(errno);
+        if (i % 2 == 1) {
+            DecoderLink::Query query = DecoderLink::toWire(RenderRequest{2, 1, true, 320, 240, 0, 0, ""}, getpid(), 0);
+            ASSERT_TRUE(DecoderLink::sendAll(link, &query, sizeof query / 2, DecoderLink::now() + 5000));
+        }
+        silent.push_back(link);
+    }
+    for (int redraw = 0; redraw < 3; ++redraw)
+        expectSameAsInProcess(request, {"DJVU320_DECODER_WAIT_MS=5000"});
+    for (int link : silent)
+        close(link);
+    EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
+    EXPECT_EQ(decoderPids().size(), 1u);
 }
