@@ -98,6 +98,11 @@ bool receiveWhileRunning(int link, void* bytes, size_t count, long long deadline
     return true;
 }
 
+// A decoder that holds its lock listens within moments; after this long
+// without, it counts as one that failed to start.
+constexpr int kHolderListenMilliseconds = 1000;
+constexpr int kConnectRetryMilliseconds = 10;
+
 // Without waiting: a decoder whose queue is full (it has stopped taking
 // connections) refuses at once with EAGAIN instead of holding the renderer.
 int connectTo(const sockaddr_un& address, socklen_t size, int& error)
@@ -128,23 +133,39 @@ void endStuckDecoder(const ucred& decoder)
         kill(decoder.pid, SIGKILL);
 }
 
-// The decoder's pid from the lock it holds, for one whose queue is full.
-void endDecoderHoldingLock(const std::string& lockPath)
+// The process holding the lock at `lockPath`: 0 when none holds it, -1
+// when it cannot be told.
+int lockHolder(const std::string& lockPath)
 {
     int lock = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW);
     if (lock < 0)
-        return;
+        return errno == ENOENT ? 0 : -1;
     struct stat status;
     struct flock whole;
     memset(&whole, 0, sizeof whole);
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (fstat(lock, &status) == 0 && status.st_uid == geteuid() && fcntl(lock, F_GETLK, &whole) == 0 &&
-        whole.l_type != F_UNLCK) {
-        ucred holder = {whole.l_pid, status.st_uid, 0};
-        endStuckDecoder(holder);
-    }
+    int holder = -1;
+    if (fstat(lock, &status) == 0 && status.st_uid == geteuid() && fcntl(lock, F_GETLK, &whole) == 0)
+        holder = whole.l_type == F_UNLCK ? 0 : whole.l_pid;
     close(lock);
+    return holder;
+}
+
+// Ends the decoder holding the lock at `lockPath` when it runs as this
+// user, and waits until `by` for its lock to go. False when another user's
+// process holds it, or it is still held.
+bool endDecoderHoldingLock(const std::string& lockPath, long long by = -1)
+{
+    int holder = lockHolder(lockPath);
+    if (holder <= 0)
+        return holder == 0;
+    if (ReaderProcess::userOf(holder) != static_cast<long>(geteuid()))
+        return false;
+    endStuckDecoder(ucred{holder, geteuid(), 0});
+    while (lockHolder(lockPath) == holder && DecoderLink::now() < by)
+        usleep(kConnectRetryMilliseconds * 1000);
+    return lockHolder(lockPath) == 0;
 }
 
 } // namespace
@@ -166,9 +187,15 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, Re
         why = "no such document";
         return false;
     }
-    // An abstract name needs no folder.
-    if (!DecoderLink::kAbstractNames && !preparePrivateFolder(settings.folder, why))
-        return false;
+    // An abstract name needs no folder. A folder of the shared place that
+    // another user made first keeps nobody's decoder off: one of this
+    // user's beside it serves instead.
+    if (!DecoderLink::kAbstractNames && !preparePrivateFolder(settings.folder, why)) {
+        struct stat made;
+        if (!settings.folderInSharedPlace || lstat(settings.folder.c_str(), &made) != 0 ||
+            !privateFolderBeside(settings.folder, why))
+            return false;
+    }
     std::string key = documentKey(document, request.path);
     sockaddr_un address;
     socklen_t addressSize = 0;
@@ -215,6 +242,23 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, Re
         if (started == ResidentDecoder::Started::kListening)
             noteStart(settings.folder, false);
         link = connectTo(address, addressSize, error);
+        // The lock's holder listens within moments of taking it; one that
+        // does not is a failed start: ended when it is this user's own (and
+        // the next attempt starts a decoder), else left and backed off from.
+        if (link < 0 && started == ResidentDecoder::Started::kGaveWay && !DecoderLink::kAbstractNames) {
+            long long listenBy = std::min(deadline, DecoderLink::now() + kHolderListenMilliseconds);
+            while (link < 0 && (error == ENOENT || error == ECONNREFUSED) && DecoderLink::now() < listenBy) {
+                usleep(kConnectRetryMilliseconds * 1000);
+                link = connectTo(address, addressSize, error);
+            }
+            if (link < 0 && (error == ENOENT || error == ECONNREFUSED) &&
+                !endDecoderHoldingLock(DecoderLink::lockPath(settings.folder, key),
+                                       std::min(deadline, DecoderLink::now() + kHolderListenMilliseconds))) {
+                noteStart(settings.folder, true);
+                why = "no decoder started";
+                return false;
+            }
+        }
     }
     if (link < 0) {
         why = "no decoder started";

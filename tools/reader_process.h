@@ -28,6 +28,8 @@ struct ReaderProcess {
 
     // Whether the process `pid` is stopped, by a signal or a tracer.
     static bool stopped(int pid);
+    // The effective user of the process `pid`; -1 when it cannot be told.
+    static long userOf(int pid);
 
     // Parses the one line of /proc/<pid>/stat. Pure.
     static bool parseStat(const std::string& line, Stat& stat);

@@ -1237,3 +1237,141 @@ TEST_F(ResidentDecoderTest, SilentAndHalfSentRequestsDelayNoOther)
     EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
     EXPECT_EQ(decoderPids().size(), 1u);
 }
+
+// Another user made the default folder in /tmp first (it is theirs, open to
+// all): the renderer of a user without a private runtime folder still
+// reaches its decoder, through a private folder of its own beside it that
+// every later renderer finds, and the squatted folder gets nothing.
+TEST_F(ResidentDecoderTest, ASquattedDefaultFolderDoesNotKeepTheDecoderOff)
+{
+    if (kAbstractNames)
+        GTEST_SKIP() << "the device's decoders need no folder";
+    if (!runningAsRoot())
+        GTEST_SKIP() << "a folder of another user and a renderer of a third need root";
+    // A user of its own, so that no other test's default folder is touched.
+    constexpr uid_t kReaderUser = 4242;
+    const std::string squatted = "/tmp/djvu320-" + std::to_string(kReaderUser);
+    auto besides = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
+            if (namedBeside(squatted, entry.path().filename().string()))
+                found.push_back(entry.path().string());
+        return found;
+    };
+    auto clear = [&] {
+        for (const std::string& beside : besides()) {
+            for (const std::string& lock : filesEndingIn(beside, ".lock"))
+                if (int pid = atoi(readFile(lock).c_str()); pid > 0)
+                    kill(pid, SIGKILL);
+            std::filesystem::remove_all(beside);
+        }
+        std::filesystem::remove_all(squatted);
+    };
+    clear();
+    ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
+    chmod(squatted.c_str(), 0777);
+    ASSERT_EQ(chown(squatted.c_str(), kNobody, kNobody), 0);
+
+    std::string book = multiPageDocument(folder.path);
+    chmod(folder.path.c_str(), 0755);
+    chmod(book.c_str(), 0644);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 10, 20, 1}, book);
+    std::string expected = inProcess(request).output;
+    std::string theirs = folder / "reader";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+    ASSERT_EQ(chown(theirs.c_str(), kReaderUser, kReaderUser), 0);
+    std::string trace = theirs + "/trace.txt";
+    ChildProcess copy;
+    ASSERT_TRUE(copy.startCopy([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(kReaderUser) != 0 || setuid(kReaderUser) != 0)
+            return 10;
+        unsetenv("DJVU320_DECODER_DIR");
+        unsetenv("XDG_RUNTIME_DIR");
+        std::string outcomes;
+        for (int redraw = 0; redraw < 3; ++redraw) {
+            std::vector<std::string> argv = {kRenderer};
+            argv.insert(argv.end(), request.begin(), request.end());
+            ProcessResult result = runChild(argv, theirs, {"DJVU320_DECODER_TRACE=" + trace});
+            outcomes += std::to_string(result.exitStatus) + (result.output == expected ? " same\n" : " other\n");
+        }
+        writeFile(theirs + "/results", outcomes);
+        return 0;
+    }));
+    ASSERT_TRUE(copy.waitForExit(120));
+    ASSERT_TRUE(copy.exited);
+    ASSERT_EQ(copy.exitStatus, 0);
+    EXPECT_EQ(readFile(theirs + "/results"), "0 same\n0 same\n0 same\n");
+    EXPECT_EQ(splitLines(readFile(trace)), std::vector<std::string>(3, "resident"));
+    std::vector<std::string> found = besides();
+    ASSERT_EQ(found.size(), 1u);
+    struct stat status;
+    ASSERT_EQ(lstat(found[0].c_str(), &status), 0);
+    EXPECT_TRUE(folderIsPrivate(status, kReaderUser));
+    EXPECT_EQ(filesEndingIn(found[0], ".sock").size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(squatted));
+    clear();
+}
+
+// A process that holds a decoder's lock and never listens: the user's own
+// is ended and a decoder starts in the same redraw; another user's is left,
+// and renderers back off from starting for a while, as after a failed start.
+TEST_F(ResidentDecoderTest, ALockHolderThatNeverListensIsAFailedStart)
+{
+    if (kAbstractNames)
+        GTEST_SKIP() << "the device's decoders have no lock file";
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
+    std::string socketPath = startAndEndADecoder(request);
+    ASSERT_NE(socketPath, "");
+    std::string lockPath = socketPath.substr(0, socketPath.size() - 5) + ".lock";
+    for (bool ours : {true, false}) {
+        SCOPED_TRACE(ours ? "the user's own holder" : "another user's holder");
+        if (!ours && !runningAsRoot())
+            GTEST_SKIP() << "a holder of another user needs root";
+        std::filesystem::remove(tracePath);
+        std::filesystem::remove(decoders + "/start-failed");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ChildProcess holder;
+        ASSERT_TRUE(holder.startCopy([&] {
+            close(ready[0]);
+            int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            struct flock whole;
+            memset(&whole, 0, sizeof whole);
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            if (lock < 0 || fcntl(lock, F_SETLK, &whole) != 0)
+                return 10;
+            if (!ours && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                return 11;
+            if (write(ready[1], "h", 1) != 1)
+                return 12;
+            for (;;)
+                pause();
+        }));
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        for (int redraw = 0; redraw < 2; ++redraw)
+            expectSameAsInProcess(request);
+        if (ours) {
+            EXPECT_TRUE(holder.waitForExit(5)) << "the holder was not ended";
+            EXPECT_FALSE(holder.exited);
+            EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident"}));
+            EXPECT_EQ(decoderPids().size(), 1u);
+            for (int pid : decoderPids()) {
+                kill(pid, SIGKILL);
+                ASSERT_TRUE(waitUntilGone(pid, 5));
+            }
+            for (const char* ending : {".sock", ".lock"})
+                for (const std::string& left : filesEndingIn(decoders, ending))
+                    unlink(left.c_str());
+        } else {
+            EXPECT_TRUE(holder.running()) << "another user's holder was ended";
+            EXPECT_EQ(trace(), (std::vector<std::string>{"in-process: no decoder started",
+                                                         "in-process: a decoder failed to start moments ago"}));
+            holder.stop(1);
+        }
+    }
+}
