@@ -246,14 +246,17 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, Re
         // does not is a failed start: ended when it is this user's own (and
         // the next attempt starts a decoder), else left and backed off from.
         if (link < 0 && started == ResidentDecoder::Started::kGaveWay && !DecoderLink::kAbstractNames) {
+            // A decoder that was ending lets its lock go: then the next
+            // attempt starts one at once.
+            std::string lockPath = DecoderLink::lockPath(settings.folder, key);
             long long listenBy = std::min(deadline, DecoderLink::now() + kHolderListenMilliseconds);
-            while (link < 0 && (error == ENOENT || error == ECONNREFUSED) && DecoderLink::now() < listenBy) {
+            while (link < 0 && (error == ENOENT || error == ECONNREFUSED) && DecoderLink::now() < listenBy &&
+                   lockHolder(lockPath) != 0) {
                 usleep(kConnectRetryMilliseconds * 1000);
                 link = connectTo(address, addressSize, error);
             }
             if (link < 0 && (error == ENOENT || error == ECONNREFUSED) &&
-                !endDecoderHoldingLock(DecoderLink::lockPath(settings.folder, key),
-                                       std::min(deadline, DecoderLink::now() + kHolderListenMilliseconds))) {
+                !endDecoderHoldingLock(lockPath, std::min(deadline, DecoderLink::now() + kHolderListenMilliseconds))) {
                 noteStart(settings.folder, true);
                 why = "no decoder started";
                 return false;
