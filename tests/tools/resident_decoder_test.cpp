@@ -1375,3 +1375,28 @@ TEST_F(ResidentDecoderTest, ALockHolderThatNeverListensIsAFailedStart)
         }
     }
 }
+
+// Whole windows of one origin and other sizes, on a page whose rows depend
+// on the rectangle rendered, with the decoder's work ahead between them:
+// each is the tool's own, and once the reader pauses the decoder falls idle.
+TEST_F(ResidentDecoderTest, WindowsOfOneOriginAndOtherSizesAreServedAndTheWorkAheadEnds)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<int> pids;
+    for (int height : {10, 20, 30, 40, 50, 60, 10}) {
+        SCOPED_TRACE(height);
+        expectSameAsInProcess(rendererArguments({3, 100, height, 0, 0, 1}, book));
+        if (pids.empty())
+            pids = decoderPids();
+        // Past the decoder's wait before it works ahead.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(pids.size(), 1u);
+    EXPECT_EQ(decoderPids(), pids);
+    // Idle, it uses next to no processor time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    double before = processorSeconds(pids[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LT(processorSeconds(pids[0]) - before, 0.5) << "the work ahead does not end";
+    EXPECT_EQ(trace(), std::vector<std::string>(7, "resident"));
+}
