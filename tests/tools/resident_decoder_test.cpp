@@ -1248,6 +1248,11 @@ TEST_F(ResidentDecoderTest, ASquattedDefaultFolderDoesNotKeepTheDecoderOff)
         GTEST_SKIP() << "the device's decoders need no folder";
     if (!runningAsRoot())
         GTEST_SKIP() << "a folder of another user and a renderer of a third need root";
+    // qemu-user hands a 32-bit program only the first entries of a large
+    // ext4 folder such as /tmp (their offsets need 64 bits), where a 32-bit
+    // kernel gives offsets that fit.
+    if (RUNS_UNDER_EMULATOR)
+        GTEST_SKIP() << "under the emulator a 32-bit program cannot read all of /tmp";
     // A user of its own, so that no other test's default folder is touched.
     constexpr uid_t kReaderUser = 4242;
     const std::string squatted = "/tmp/djvu320-" + std::to_string(kReaderUser);
