@@ -268,8 +268,21 @@ int main(int argc, char** argv)
         printTable(bench.rows);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "decoder-faults") {
+        const std::string document = "djvu3spec.djvu";
+        static ScratchDir work;
+        layOutStage(work);
+        std::error_code failed;
+        if (!fs::copy_file(setting("DOCS", kRepository + "/../shared/docs") + "/" + document, work / document, failed))
+            fail("no " + document);
+        fs::current_path(work.path);
+        decoderFaultRows(bench, "300 dpi", document, densestPage(bench, document));
+        printTable(bench.rows);
+        return 0;
+    }
     if (!arguments.empty()) {
-        fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS]]\n");
+        fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS] | "
+                        "decoder-faults]\n");
         return 2;
     }
     return measure(bench);

@@ -16,11 +16,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <csignal>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "bench/bench.h"
 #include "display/screen_geometry.h"
+#include "protocol/decoder_link.h"
 #include "viewer/page_view.h"
 #include "tools/decoder_marks.h"
 #include "tools/decoder_settings.h"
@@ -94,6 +98,32 @@ void hostRows(Bench& bench, const std::string& label, const std::string& documen
                               ", then page " + std::to_string(densePage) + ", s1",
                           numberText(peak / 1024.0, 1), "", numberText(kDecodedPageBudget / 1048576.0, 1), "", "",
                           "<= 8", verdictText(peak <= 8 * 1024, numberText(peak / 1024.0 - 8, 1))});
+}
+
+// A connection to the decoder's socket in `folder` that sends `bytes` of
+// a request and no more; -1 when there is no decoder.
+int silentConnection(const std::string& folder, size_t bytes)
+{
+    std::vector<std::string> sockets;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".sock")
+            sockets.push_back(entry.path().string());
+    if (sockets.size() != 1)
+        return -1;
+    sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s", sockets[0].c_str());
+    int link = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (link < 0 || connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (link >= 0)
+            close(link);
+        return -1;
+    }
+    DecoderLink::Query query;
+    if (bytes > 0 && send(link, &query, std::min(bytes, sizeof query), MSG_NOSIGNAL) < 0) {
+    }
+    return link;
 }
 
 // Every mark ("insncount: mark K thread T N total M") in `counts`, in
@@ -557,8 +587,51 @@ void residentRows(Bench& bench, const std::string& label, const std::string& doc
     hostScrollSweep(bench, label, document, densePage, "densest");
     hostScrollSweep(bench, label, document, textPage, "text");
     hostRows(bench, label, document, densePage);
+    decoderFaultRows(bench, label, document, densePage);
     unsetenv("DJVU320_DECODER_IDLE");
     unsetenv("DJVU320_DECODER_DIR");
+}
+
+// Faults of the decoder's peers and of the decoder itself, each beside the
+// renderer decoding by itself: the first redraw after the decoder was
+// stopped (SIGSTOP), which must cost at most a second more; and a redraw
+// while 16 connections of the user's own send nothing or half a request,
+// which must stay under a second.
+void decoderFaultRows(Bench& bench, const std::string& label, const std::string& document, int densePage)
+{
+    const std::string folder = decoderFolder("faults");
+    setenv("DJVU320_DECODER_DIR", folder.c_str(), 1);
+    RenderRequest request = bench.window(document, densePage, 1, 0, 0);
+    Samples stopped, crowded, alone;
+    for (int round = 0; round < bench.repeat; ++round) {
+        redrawMilliseconds(request);
+        std::vector<int> pids = decoderPids(folder);
+        if (pids.size() != 1)
+            fail("no decoder to stop");
+        std::vector<int> silent;
+        for (int i = 0; i < 16; ++i)
+            silent.push_back(silentConnection(folder, i % 2 == 0 ? 0 : sizeof(DecoderLink::Query) / 2));
+        crowded.add(redrawMilliseconds(request));
+        for (int link : silent)
+            if (link >= 0)
+                close(link);
+        kill(pids[0], SIGSTOP);
+        stopped.add(redrawMilliseconds(request));
+        kill(pids[0], SIGKILL);
+        setenv("DJVU320_DECODER", "off", 1);
+        alone.add(redrawMilliseconds(request));
+        unsetenv("DJVU320_DECODER");
+    }
+    const std::string where = label + " page " + std::to_string(densePage) + ", s1, top left";
+    const char* figure = "A redraw when the decoder or its peers fail, ms (that redraw | decoding by itself)";
+    double more = stopped.median() - alone.median();
+    bench.rows.push_back({figure, where + ", the decoder stopped (SIGSTOP)", medianText(stopped), rangeText(stopped),
+                          medianText(alone), rangeText(alone), "+" + numberText(more, 0), "<= +1000",
+                          verdictText(more <= 1000, numberText(more - 1000, 0) + " ms")});
+    bench.rows.push_back({figure, where + ", 16 connections sending nothing or half a request", medianText(crowded),
+                          rangeText(crowded), medianText(alone), rangeText(alone), "", "< 1000",
+                          verdictText(crowded.median() < 1000, numberText(crowded.median() - 1000, 0) + " ms")});
+    endDecoders(folder);
 }
 
 // At 3 the rows of these pages (backgrounds at a third) are not kept, so

@@ -101,19 +101,24 @@ bool waitFor(int descriptor, short events, long long deadline)
 // decoder's ready pipe, which is no socket.
 bool DecoderLink::receiveAll(int descriptor, void* bytes, size_t count, long long deadline)
 {
+    return receiveUpTo(descriptor, bytes, count, deadline) == count;
+}
+
+size_t DecoderLink::receiveUpTo(int descriptor, void* bytes, size_t count, long long deadline)
+{
     auto* at = static_cast<unsigned char*>(bytes);
-    while (count > 0) {
+    size_t received = 0;
+    while (received < count) {
         if (!waitFor(descriptor, POLLIN, deadline))
-            return false;
-        ssize_t got = read(descriptor, at, count);
+            break;
+        ssize_t got = read(descriptor, at + received, count - received);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got <= 0)
-            return false;
-        at += got;
-        count -= static_cast<size_t>(got);
+            break;
+        received += static_cast<size_t>(got);
     }
-    return true;
+    return received;
 }
 
 bool DecoderLink::sendAll(int descriptor, const void* bytes, size_t count, long long deadline)

@@ -93,6 +93,8 @@ struct DecoderLink {
     // or non-blocking descriptors; receiveAll also reads pipes. False on end
     // of stream, failure or the deadline.
     static bool receiveAll(int descriptor, void* bytes, size_t count, long long deadline);
+    // The same, giving the bytes read before the end, the failure or the deadline.
+    static size_t receiveUpTo(int descriptor, void* bytes, size_t count, long long deadline);
     static bool sendAll(int descriptor, const void* bytes, size_t count, long long deadline);
     // Sets FD_CLOEXEC, so a descriptor never reaches a program started later.
     static void keepFromChildren(int descriptor);

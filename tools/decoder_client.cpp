@@ -1,5 +1,6 @@
 #include "tools/decoder_client.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "protocol/decoder_link.h"
 #include "protocol/document_identity.h"
+#include "tools/reader_process.h"
 #include "tools/resident_decoder.h"
 
 namespace {
@@ -59,6 +61,48 @@ void noteStart(const std::string& folder, bool failed)
     close(file);
 }
 
+// A decoder found stopped (SIGSTOP, a tracer) this long in a row is ended
+// and the renderer decodes by itself; one that runs has the whole deadline,
+// which an honest decode on the device may need.
+constexpr int kStoppedMilliseconds = 500;
+// How often a waiting renderer looks whether its decoder runs.
+constexpr int kRunningLookMilliseconds = 50;
+
+// Receives `count` bytes from the decoder `decoder` by `deadline` while it
+// runs; `stopped` says whether it was given up on for being stopped.
+bool receiveWhileRunning(int link, void* bytes, size_t count, long long deadline, int decoder, bool& stopped)
+{
+    auto* at = static_cast<unsigned char*>(bytes);
+    size_t received = 0;
+    long long stoppedSince = -1;
+    while (received < count) {
+        long long now = DecoderLink::now();
+        if (now >= deadline)
+            return false;
+        long long slice = std::min(deadline, now + kRunningLookMilliseconds);
+        received += DecoderLink::receiveUpTo(link, at + received, count - received, slice);
+        if (received == count)
+            return true;
+        now = DecoderLink::now();
+        if (now < slice)
+            return false; // ended or failed
+        if (!ReaderProcess::stopped(decoder)) {
+            stoppedSince = -1;
+        } else if (stoppedSince < 0) {
+            stoppedSince = now;
+        } else if (now - stoppedSince >= kStoppedMilliseconds) {
+            stopped = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// A decoder that holds its lock listens within moments; after this long
+// without, it counts as one that failed to start.
+constexpr int kHolderListenMilliseconds = 1000;
+constexpr int kConnectRetryMilliseconds = 10;
+
 // Without waiting: a decoder whose queue is full (it has stopped taking
 // connections) refuses at once with EAGAIN instead of holding the renderer.
 int connectTo(const sockaddr_un& address, socklen_t size, int& error)
@@ -89,23 +133,39 @@ void endStuckDecoder(const ucred& decoder)
         kill(decoder.pid, SIGKILL);
 }
 
-// The decoder's pid from the lock it holds, for one whose queue is full.
-void endDecoderHoldingLock(const std::string& lockPath)
+// The process holding the lock at `lockPath`: 0 when none holds it, -1
+// when it cannot be told.
+int lockHolder(const std::string& lockPath)
 {
     int lock = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW);
     if (lock < 0)
-        return;
+        return errno == ENOENT ? 0 : -1;
     struct stat status;
     struct flock whole;
     memset(&whole, 0, sizeof whole);
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (fstat(lock, &status) == 0 && status.st_uid == geteuid() && fcntl(lock, F_GETLK, &whole) == 0 &&
-        whole.l_type != F_UNLCK) {
-        ucred holder = {whole.l_pid, status.st_uid, 0};
-        endStuckDecoder(holder);
-    }
+    int holder = -1;
+    if (fstat(lock, &status) == 0 && status.st_uid == geteuid() && fcntl(lock, F_GETLK, &whole) == 0)
+        holder = whole.l_type == F_UNLCK ? 0 : whole.l_pid;
     close(lock);
+    return holder;
+}
+
+// Ends the decoder holding the lock at `lockPath` when it runs as this
+// user, and waits until `by` for its lock to go. False when another user's
+// process holds it, or it is still held.
+bool endDecoderHoldingLock(const std::string& lockPath, long long by = -1)
+{
+    int holder = lockHolder(lockPath);
+    if (holder <= 0)
+        return holder == 0;
+    if (ReaderProcess::userOf(holder) != static_cast<long>(geteuid()))
+        return false;
+    endStuckDecoder(ucred{holder, geteuid(), 0});
+    while (lockHolder(lockPath) == holder && DecoderLink::now() < by)
+        usleep(kConnectRetryMilliseconds * 1000);
+    return lockHolder(lockPath) == 0;
 }
 
 } // namespace
@@ -127,9 +187,15 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, Re
         why = "no such document";
         return false;
     }
-    // An abstract name needs no folder.
-    if (!DecoderLink::kAbstractNames && !preparePrivateFolder(settings.folder, why))
-        return false;
+    // An abstract name needs no folder. A folder of the shared place that
+    // another user made first keeps nobody's decoder off: one of this
+    // user's beside it serves instead.
+    if (!DecoderLink::kAbstractNames && !preparePrivateFolder(settings.folder, why)) {
+        struct stat made;
+        if (!settings.folderInSharedPlace || lstat(settings.folder.c_str(), &made) != 0 ||
+            !privateFolderBeside(settings.folder, why))
+            return false;
+    }
     std::string key = documentKey(document, request.path);
     sockaddr_un address;
     socklen_t addressSize = 0;
@@ -176,6 +242,26 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, Re
         if (started == ResidentDecoder::Started::kListening)
             noteStart(settings.folder, false);
         link = connectTo(address, addressSize, error);
+        // The lock's holder listens within moments of taking it; one that
+        // does not is a failed start: ended when it is this user's own (and
+        // the next attempt starts a decoder), else left and backed off from.
+        if (link < 0 && started == ResidentDecoder::Started::kGaveWay && !DecoderLink::kAbstractNames) {
+            // A decoder that was ending lets its lock go: then the next
+            // attempt starts one at once.
+            std::string lockPath = DecoderLink::lockPath(settings.folder, key);
+            long long listenBy = std::min(deadline, DecoderLink::now() + kHolderListenMilliseconds);
+            while (link < 0 && (error == ENOENT || error == ECONNREFUSED) && DecoderLink::now() < listenBy &&
+                   lockHolder(lockPath) != 0) {
+                usleep(kConnectRetryMilliseconds * 1000);
+                link = connectTo(address, addressSize, error);
+            }
+            if (link < 0 && (error == ENOENT || error == ECONNREFUSED) &&
+                !endDecoderHoldingLock(lockPath, std::min(deadline, DecoderLink::now() + kHolderListenMilliseconds))) {
+                noteStart(settings.folder, true);
+                why = "no decoder started";
+                return false;
+            }
+        }
     }
     if (link < 0) {
         why = "no decoder started";
@@ -190,20 +276,25 @@ bool DecoderClient::fetch(const RenderRequest& request, const char* toolPath, Re
     }
     DecoderLink::Query query = DecoderLink::toWire(request, reader.pid, reader.startTime);
     DecoderLink::Answer answer;
+    // The request fits the socket's buffer: its sending never waits.
+    bool stopped = false;
     bool answered = DecoderLink::sendAll(link, &query, sizeof query, deadline) &&
-                    DecoderLink::receiveAll(link, &answer, sizeof answer, deadline) &&
+                    receiveWhileRunning(link, &answer, sizeof answer, deadline, peer.pid, stopped) &&
                     answer.magic == DecoderLink::kMagic;
     bool complete = false;
     if (answered && answer.outcome == DecoderLink::kRows && answer.byteCount <= kMaxResidentWindowBytes &&
         (!request.hasWindow || answer.byteCount == request.byteCount())) {
         records.resize(answer.byteCount);
-        complete = DecoderLink::receiveAll(link, records.data(), records.size, deadline);
+        complete = receiveWhileRunning(link, records.data(), records.size, deadline, peer.pid, stopped);
     }
     close(link);
     if (complete)
         return true;
     if (answered && answer.outcome == DecoderLink::kFallback) {
         why = "the decoder leaves this request to the renderer";
+    } else if (stopped) {
+        endStuckDecoder(peer);
+        why = "the decoder is stopped";
     } else if (DecoderLink::now() >= deadline) {
         endStuckDecoder(peer);
         why = "the decoder did not answer in time";
@@ -217,8 +308,10 @@ void DecoderClient::trace(const std::string& outcome) const
 {
     if (settings.tracePath.empty())
         return;
-    // Never through a link, and only into a file of this user's own.
-    int file = open(settings.tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+    // Never through a link, and only into a regular file of this user's
+    // own; without waiting, so a FIFO or device in its place cannot hold the
+    // renderer in open().
+    int file = open(settings.tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (file < 0)
         return;
     struct stat status;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -35,8 +36,10 @@ DecoderSettings DecoderSettings::fromEnvironment()
         if (runtime != nullptr && runtime[0] == '/' && lstat(runtime, &status) == 0 &&
             folderIsPrivate(status, geteuid()))
             settings.folder = std::string(runtime) + "/djvu320";
-        else
+        else {
             settings.folder = "/tmp/djvu320-" + std::to_string(geteuid());
+            settings.folderInSharedPlace = true;
+        }
     }
     settings.idleSeconds = numberFrom("DJVU320_DECODER_IDLE", settings.idleSeconds, 1, 86400);
     settings.aheadMilliseconds = numberFrom("DJVU320_DECODER_AHEAD_MS", settings.aheadMilliseconds, 0, 3600000);
@@ -71,5 +74,58 @@ bool preparePrivateFolder(const std::string& folder, std::string& why)
         why = "the folder " + folder + " is not a private folder of this user";
         return false;
     }
+    return true;
+}
+
+bool namedBeside(const std::string& folder, const std::string& name)
+{
+    std::string base = folder.substr(folder.rfind('/') + 1) + "-";
+    return name.size() == base.size() + 6 && name.compare(0, base.size(), base) == 0 &&
+           name.find('/') == std::string::npos;
+}
+
+namespace {
+
+// The first by name of the private folders of this user beside `folder`;
+// empty when there is none.
+std::string firstPrivateBeside(const std::string& folder)
+{
+    std::string parent = folder.substr(0, folder.rfind('/'));
+    DIR* entries = opendir(parent.empty() ? "/" : parent.c_str());
+    if (entries == nullptr)
+        return "";
+    std::string first;
+    while (dirent* entry = readdir(entries)) {
+        std::string name = entry->d_name;
+        struct stat status;
+        if (!namedBeside(folder, name) || (!first.empty() && name >= first) ||
+            lstat((parent + "/" + name).c_str(), &status) != 0 || !folderIsPrivate(status, geteuid()))
+            continue;
+        first = name;
+    }
+    closedir(entries);
+    return first.empty() ? "" : parent + "/" + first;
+}
+
+} // namespace
+
+bool privateFolderBeside(std::string& folder, std::string& why)
+{
+    std::string found = firstPrivateBeside(folder);
+    if (found.empty()) {
+        std::string pattern = folder + "-XXXXXX";
+        if (mkdtemp(&pattern[0]) == nullptr) {
+            why = "cannot make a private folder beside " + folder + ": " + strerror(errno);
+            return false;
+        }
+        // Another renderer may have made one at the same moment: the first
+        // by name serves both.
+        found = firstPrivateBeside(folder);
+        if (found.empty()) {
+            why = "no private folder beside " + folder;
+            return false;
+        }
+    }
+    folder = found;
     return true;
 }

@@ -30,11 +30,15 @@
 //                              peak for the ARM instruction counter
 //
 // The default socket folder is $XDG_RUNTIME_DIR/djvu320 when that folder is
-// sound, else /tmp/djvu320-<uid>; the device's decoders go by abstract names
-// instead (DecoderLink::kAbstractNames).
+// sound, else /tmp/djvu320-<uid> or, when another user made that first, a
+// private folder of this user's beside it (privateFolderBeside); the
+// device's decoders go by abstract names instead (DecoderLink::kAbstractNames).
 struct DecoderSettings {
     bool enabled = true;
     std::string folder;
+    // The folder lies where every user may make names (/tmp): one made there
+    // by another user gives way to one of this user's beside it.
+    bool folderInSharedPlace = false;
     int idleSeconds = 300;
     int aheadMilliseconds = 300;
     int answerMilliseconds = 20000;
@@ -56,3 +60,14 @@ bool folderIsPrivate(const struct stat& status, uid_t owner);
 // Makes `folder` (mode 0700) when it is missing, then checks it with lstat.
 // False with `why` set when it is not fit.
 bool preparePrivateFolder(const std::string& folder, std::string& why);
+
+// Whether `name` (an entry of the folder that holds `folder`) has the form
+// of a folder made beside `folder` by privateFolderBeside: the last part of
+// `folder`, a dash and six characters. Pure.
+bool namedBeside(const std::string& folder, const std::string& name);
+
+// For a `folder` that is not fit (another user made it first): the private
+// folder of this user beside it, the first by name when there are several,
+// made with mkdtemp when there is none, so that every renderer of the user
+// finds the same one. False with `why` set when none can be made.
+bool privateFolderBeside(std::string& folder, std::string& why);

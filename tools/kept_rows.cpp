@@ -235,14 +235,16 @@ KeptRows::Window* KeptRows::findWindow(const View& view, const PixelRect& window
 KeptRows::Window& KeptRows::newWindow(const View& view, const PixelRect& window)
 {
     if (windows_.size() >= kMaxWindows) {
+        // The shown window is the one of its size too: windows of one origin
+        // and other sizes are others, and may go.
+        const Window* shown = findWindow(lastView_, lastWindow_);
         auto oldest = windows_.end();
         for (auto at = windows_.begin(); at != windows_.end(); ++at) {
-            bool shown = at->view.page == lastView_.page && at->view.subsample == lastView_.subsample &&
-                         at->window.x == lastWindow_.x && at->window.y == lastWindow_.y;
-            if (!shown && (oldest == windows_.end() || at->lastUse < oldest->lastUse))
+            if (&*at != shown && (oldest == windows_.end() || at->lastUse < oldest->lastUse))
                 oldest = at;
         }
-        windows_.erase(oldest);
+        if (oldest != windows_.end())
+            windows_.erase(oldest);
     }
     windows_.emplace_back();
     Window& made = windows_.back();
@@ -283,6 +285,8 @@ bool KeptRows::windowAhead(const Render& render)
     }
     auto isWanted = [&](const Window& kept) {
         if (kept.view.page != view.page || kept.view.subsample != view.subsample)
+            return false;
+        if (kept.window.width != shown.width || kept.window.height != shown.height)
             return false;
         for (const PixelRect& other : wanted)
             if (kept.window.x == other.x && kept.window.y == other.y)

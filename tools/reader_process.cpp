@@ -95,6 +95,35 @@ ReaderProcess ReaderProcess::running(int pid, unsigned long long startTime)
     return reader;
 }
 
+bool ReaderProcess::stopped(int pid)
+{
+    Stat stat;
+    // Linux 2.4 says T for both; later kernels t for a tracer's stop.
+    return pid > 0 && readProcessStat(pid, stat) && (stat.state == 'T' || stat.state == 't');
+}
+
+long ReaderProcess::userOf(int pid)
+{
+    // Its status's "Uid:" line: real, effective, saved and file-system users.
+    // (The owner of /proc/<pid> is root for a process that changed users.)
+    char name[64];
+    snprintf(name, sizeof name, "/proc/%d/status", pid);
+    FILE* file = pid > 0 ? fopen(name, "r") : nullptr;
+    if (file == nullptr)
+        return -1;
+    long user = -1;
+    char line[256];
+    while (fgets(line, sizeof line, file) != nullptr) {
+        long real = 0, effective = 0;
+        if (sscanf(line, "Uid: %ld %ld", &real, &effective) == 2) {
+            user = effective;
+            break;
+        }
+    }
+    fclose(file);
+    return user;
+}
+
 bool ReaderProcess::alive() const
 {
     Stat stat;

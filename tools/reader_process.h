@@ -26,6 +26,11 @@ struct ReaderProcess {
     // Still running (and not a zombie) with the same start time and command.
     bool alive() const;
 
+    // Whether the process `pid` is stopped, by a signal or a tracer.
+    static bool stopped(int pid);
+    // The effective user of the process `pid`; -1 when it cannot be told.
+    static long userOf(int pid);
+
     // Parses the one line of /proc/<pid>/stat. Pure.
     static bool parseStat(const std::string& line, Stat& stat);
     // A shell's command name: sh, dash, bash, ash, busybox and the like.

@@ -25,9 +25,14 @@ namespace {
 constexpr int kReaderCheckMilliseconds = 500;
 // While the library decodes ahead, the decoder looks this often whether it is done.
 constexpr int kAheadPollMilliseconds = 10;
-// A connected renderer has this long to send its request, and to take the answer.
-constexpr int kQueryMilliseconds = 2000;
+// A connected renderer has this long to send its request, and to take the
+// answer. Requests are read from every connection at once, so one that
+// sends nothing, or half a request, delays no other.
+constexpr int kQueryMilliseconds = 1000;
 constexpr int kAnswerSendMilliseconds = 5000;
+// Connections whose requests are still coming, at most; more wait in the
+// listener's queue.
+constexpr size_t kMaxPendingConnections = 64;
 
 // Standard streams on /dev/null and every other inherited descriptor
 // closed, so the decoder holds no pipe of the reader's open. The
@@ -263,21 +268,75 @@ void ResidentDecoder::loop()
             wait = std::min(wait, aheadDue_ - now);
         if (cache_ && cache_->decodingAhead())
             wait = std::min<long long>(wait, kAheadPollMilliseconds);
-        if (kCooperativeThreads && cache_ && cache_->decodingAhead()) {
+        for (const Pending& coming : pending_)
+            wait = std::min(wait, coming.deadline - now);
+        // Only the listener's arrivals give way to the library's thread: a
+        // request still coming is read first.
+        if (kCooperativeThreads && cache_ && cache_->decodingAhead() && pending_.empty()) {
             decodeAheadUntilRequest();
             wait = 0;
         }
-        pollfd incoming = {listener_, POLLIN, 0};
-        int ready = poll(&incoming, 1, static_cast<int>(std::max<long long>(wait, 0)));
-        if (ready <= 0)
+        std::vector<pollfd> watched;
+        bool room = pending_.size() < kMaxPendingConnections;
+        if (room)
+            watched.push_back(pollfd{listener_, POLLIN, 0});
+        for (const Pending& coming : pending_)
+            watched.push_back(pollfd{coming.client, POLLIN, 0});
+        int ready = poll(watched.data(), watched.size(), static_cast<int>(std::max<long long>(wait, 0)));
+        if (ready < 0)
             continue;
-        int client = accept(listener_, nullptr, nullptr);
-        if (client < 0)
-            continue;
-        DecoderLink::keepFromChildren(client);
-        DecoderMarks::note(setup_.settings.marks, DecoderMarks::kRequestStart);
-        serve(client);
+        readPending();
+        if (room && (watched[0].revents & POLLIN) != 0)
+            admit();
+    }
+}
+
+void ResidentDecoder::admit()
+{
+    int client = accept(listener_, nullptr, nullptr);
+    if (client < 0)
+        return;
+    DecoderLink::keepFromChildren(client);
+    ucred peer;
+    if (!DecoderLink::peerIsThisUser(client, peer)) {
         close(client);
+        return;
+    }
+    DecoderMarks::note(setup_.settings.marks, DecoderMarks::kRequestStart);
+    int flags = fcntl(client, F_GETFL);
+    if (flags >= 0)
+        fcntl(client, F_SETFL, flags | O_NONBLOCK);
+    Pending coming;
+    coming.client = client;
+    coming.deadline = DecoderLink::now() + kQueryMilliseconds;
+    pending_.push_back(coming);
+    // A renderer sends its request with its connection: mostly it is here.
+    readPending();
+}
+
+// Reads what has come of each request without waiting; serves the ones
+// complete and drops the ones ended, malformed or late.
+void ResidentDecoder::readPending()
+{
+    for (size_t at = 0; at < pending_.size();) {
+        Pending& coming = pending_[at];
+        auto* bytes = reinterpret_cast<unsigned char*>(&coming.query);
+        ssize_t got = 0;
+        while (coming.received < sizeof coming.query &&
+               (got = read(coming.client, bytes + coming.received, sizeof coming.query - coming.received)) > 0)
+            coming.received += static_cast<size_t>(got);
+        bool complete = coming.received == sizeof coming.query;
+        bool waiting = !complete && got < 0 && (errno == EAGAIN || errno == EINTR) &&
+                       DecoderLink::now() < coming.deadline;
+        if (waiting) {
+            ++at;
+            continue;
+        }
+        Pending taken = coming;
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(at));
+        if (complete && taken.query.magic == DecoderLink::kMagic)
+            serve(taken.client, taken.query);
+        close(taken.client);
     }
 }
 
@@ -356,17 +415,8 @@ bool ResidentDecoder::readersGone()
     return readers_.empty();
 }
 
-void ResidentDecoder::serve(int client)
+void ResidentDecoder::serve(int client, const DecoderLink::Query& query)
 {
-    ucred peer;
-    if (!DecoderLink::peerIsThisUser(client, peer))
-        return;
-    timeval patience = {kAnswerSendMilliseconds / 1000, 0};
-    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    DecoderLink::Query query;
-    if (!DecoderLink::receiveAll(client, &query, sizeof query, DecoderLink::now() + kQueryMilliseconds) ||
-        query.magic != DecoderLink::kMagic)
-        return;
     ReaderProcess reader = ReaderProcess::running(query.readerPid, query.readerStart);
     bool known = false;
     for (const ReaderProcess& r : readers_)

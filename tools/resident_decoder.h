@@ -19,7 +19,8 @@
 
 // The resident decoder of one document: it opens the document once, keeps
 // the decoded pages of recent requests in its PageCache and answers window
-// requests on its socket, one at a time, from what it kept of earlier
+// requests on its socket, one at a time (reading the requests of every
+// connection at once), from what it kept of earlier
 // renders where it can (KeptRows). After settings.aheadMilliseconds without
 // a request it renders what the reader's next press likely shows, a strip
 // of rows or a window at a time with a look for a request in between, then
@@ -81,6 +82,14 @@ private:
     long long lastReaderCheck_ = 0;
     // The listener's file flags, once it raises SIGIO while work ahead runs.
     int listenerFlags_ = -1;
+    // A connection whose request is still coming, until its deadline.
+    struct Pending {
+        int client = -1;
+        long long deadline = 0;
+        size_t received = 0;
+        DecoderLink::Query query;
+    };
+    std::vector<Pending> pending_;
 
     explicit ResidentDecoder(const Setup& setup);
     [[noreturn]] void runDetached(int readyDescriptor);
@@ -94,7 +103,10 @@ private:
     // device only), the signal marking `mark`; false where it cannot.
     bool signalArrivals(bool on, int mark);
     [[noreturn]] void finish();
-    void serve(int client);
+    // Takes a connection of this user's among those whose requests are coming.
+    void admit();
+    void readPending();
+    void serve(int client, const DecoderLink::Query& query);
     bool answer(const RenderRequest& request);
     bool textOnly(int page);
     // Renders bands of `held` reduced by `subsample` into records.

@@ -76,6 +76,28 @@ TEST(DecoderFolder, OnlyADirectoryOfItsOwnerWithModeSevenHundred)
     }
 }
 
+// Only names of the form mkdtemp gives beside the default folder are
+// candidates for the folder that replaces a squatted one.
+TEST(DecoderFolder, AFolderBesideTheDefaultIsToldByItsName)
+{
+    struct Case {
+        const char* name;
+        bool beside;
+    };
+    const Case cases[] = {
+        {"djvu320-1000-a1B2c3", true},
+        {"djvu320-1000", false},
+        {"djvu320-1000-", false},
+        {"djvu320-1000-a1B2c", false},
+        {"djvu320-1000-a1B2c3d", false},
+        {"djvu320-100-a1B2c3", false},
+        {"djvu320-10000-a1B2c", false},
+        {"xdjvu320-1000-a1B2c", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(namedBeside("/tmp/djvu320-1000", c.name), c.beside) << c.name;
+}
+
 TEST(DecoderFolder, EveryPartOfADocumentsIdentityChangesItsName)
 {
     struct stat base = {};

@@ -190,6 +190,60 @@ TEST(KeptRowsTest, WhereRowsDependOnTheRectangleWholeWindowsAreRenderedAhead)
     }
 }
 
+// Whole windows of one origin and other sizes are other windows: a fifth
+// one makes room by dropping the least recent of the others, never the
+// one shown, and each is served exactly as rendered alone.
+TEST(KeptRowsTest, WindowsOfOneOriginAndOtherSizesAreKeptApart)
+{
+    struct Case {
+        const char* what;
+        std::vector<PixelRect> windows;
+        bool idleBetween;
+    };
+    const Case cases[] = {
+        {"five heights at the page's corner",
+         {{0, 0, 100, 10}, {0, 0, 100, 20}, {0, 0, 100, 30}, {0, 0, 100, 40}, {0, 0, 100, 50}},
+         false},
+        {"six heights at the page's corner",
+         {{0, 0, 100, 10}, {0, 0, 100, 20}, {0, 0, 100, 30}, {0, 0, 100, 40}, {0, 0, 100, 50}, {0, 0, 100, 60}},
+         false},
+        {"five widths at one origin",
+         {{500, 700, 40, 60}, {500, 700, 80, 60}, {500, 700, 120, 60}, {500, 700, 160, 60}, {500, 700, 200, 60}},
+         false},
+        {"five sizes with the work ahead between them",
+         {{0, 0, 100, 10}, {0, 0, 100, 20}, {0, 0, 100, 30}, {0, 0, 100, 40}, {0, 0, 100, 50}, {0, 0, 100, 10}},
+         true},
+        {"the screen's window among smaller ones at its origin",
+         {at(930, 2000), {930, 2000, 100, 10}, {930, 2000, 100, 20}, {930, 2000, 100, 30}, {930, 2000, 100, 40},
+          at(930, 2000)},
+         true},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        reader.view.textOnly = false;
+        for (const PixelRect& window : c.windows) {
+            if (c.idleBetween)
+                reader.idle();
+            std::string served = reader.show(window);
+            ASSERT_TRUE(served == reader.library.alone(window))
+                << c.what << ": " << window.width << "x" << window.height << "+" << window.x << "+" << window.y;
+            ASSERT_LE(reader.kept.windows().size(), KeptRows::kMaxWindows) << c.what;
+        }
+        // Kept: the one shown last and, with no work ahead taking room, the
+        // others most recently shown; served again, none is rendered.
+        size_t recent = c.idleBetween ? 1 : std::min(c.windows.size(), KeptRows::kMaxWindows);
+        for (size_t i = 0; i < recent; ++i) {
+            const PixelRect& window = c.windows[c.windows.size() - 1 - i];
+            long before = reader.library.rowsRendered;
+            std::string again = reader.show(window);
+            EXPECT_TRUE(again == reader.library.alone(window)) << c.what;
+            EXPECT_EQ(reader.library.rowsRendered, before)
+                << c.what << ": the window " << i << " before the last is kept, " << window.width << "x"
+                << window.height;
+        }
+    }
+}
+
 TEST(KeptRowsTest, NothingIsKeptWhereTheLibraryWouldDrawTheRowsDifferently)
 {
     struct Case {

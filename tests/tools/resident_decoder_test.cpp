@@ -935,10 +935,12 @@ TEST_F(ResidentDecoderTest, TwoReadersAtOnceOnTheSameAndOnDifferentDocuments)
 
 } // namespace
 
-// Stopped (SIGSTOP, or stuck alike), the decoder costs one redraw its
-// deadline; that renderer ends it, and the next starts a fresh decoder
-// instead of queueing behind it.
-TEST_F(ResidentDecoderTest, AStoppedDecoderCostsOneRedrawItsDeadlineAndIsReplaced)
+// Stopped (SIGSTOP), the decoder is waited for only briefly, not for the
+// whole deadline an honest decode may take: that renderer ends it and
+// decodes by itself, and the next starts a fresh decoder instead of
+// queueing behind it. Stopped midway through an answer it is ended alike;
+// one that runs, however slow, is waited for.
+TEST_F(ResidentDecoderTest, AStoppedDecoderIsEndedAtItsFirstRedrawAndReplaced)
 {
     std::string book = multiPageDocument(folder.path);
     std::vector<std::string> request = rendererArguments({2, 320, 240, 30, 40, 1}, book);
@@ -949,14 +951,38 @@ TEST_F(ResidentDecoderTest, AStoppedDecoderCostsOneRedrawItsDeadlineAndIsReplace
     std::string expected = inProcess(request).output;
     for (int redraw = 0; redraw < 20; ++redraw) {
         SCOPED_TRACE(redraw);
-        ProcessResult result = resident(request, {"DJVU320_DECODER_WAIT_MS=500"});
+        ProcessResult result = resident(request);
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         EXPECT_TRUE(result.output == expected);
     }
     EXPECT_TRUE(waitUntilGone(stopped[0], 2));
-    std::vector<std::string> expectedTrace = {"resident", "in-process: the decoder did not answer in time"};
+    std::vector<std::string> expectedTrace = {"resident", "in-process: the decoder is stopped"};
     expectedTrace.resize(21, "resident");
     EXPECT_EQ(trace(), expectedTrace);
+
+    // A slow answer from a decoder that runs is waited for; stopped while
+    // it works on the answer, the decoder is ended. (A decoder stalls as
+    // the renderer that started it said.)
+    for (int pid : decoderPids()) {
+        kill(pid, SIGKILL);
+        ASSERT_TRUE(waitUntilGone(pid, 5));
+    }
+    ASSERT_TRUE(waitUntil([&] { return socketCount() == 0 || !kAbstractNames; }, 5));
+    std::filesystem::remove(tracePath);
+    const std::vector<std::string> stalling = {"DJVU320_DECODER_STALL_MS=2500"};
+    ProcessResult slow = resident(request, stalling);
+    EXPECT_TRUE(slow.output == expected);
+    std::vector<int> working = decoderPids();
+    ASSERT_EQ(working.size(), 1u);
+    ProcessResult during;
+    std::thread asking([&] { during = resident(request, stalling); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    kill(working[0], SIGSTOP);
+    asking.join();
+    EXPECT_EQ(during.exitStatus, 0) << during.errors;
+    EXPECT_TRUE(during.output == expected);
+    EXPECT_TRUE(waitUntilGone(working[0], 2));
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "in-process: the decoder is stopped"}));
 }
 
 // Sizes whose bytes wrap 32 bits: the decoder refuses them before it
@@ -1146,4 +1172,236 @@ TEST_F(ResidentDecoderTest, AStartSaysWhetherItsDecoderListensOrGaveWay)
     std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
     expectSameAsInProcess(request);
     EXPECT_EQ(trace(), std::vector<std::string>{"resident"});
+}
+
+// Named by the trace variable, a FIFO holds the renderer neither while
+// nothing reads it nor gets a line while something does.
+TEST_F(ResidentDecoderTest, ATraceNamingAFifoNeitherHoldsTheRendererNorGetsALine)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
+    std::string expected = inProcess(request).output;
+    std::string fifo = folder / "trace.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProcessOptions options;
+    options.environment = {{"DJVU320_DECODER_DIR", decoders}, {"DJVU320_DECODER_TRACE", fifo}};
+    options.separateErrors = true;
+    options.seconds = 20;
+    std::vector<std::string> argv = {kRenderer};
+    argv.insert(argv.end(), request.begin(), request.end());
+    for (bool read : {false, true}) {
+        SCOPED_TRACE(read ? "something reads the FIFO" : "nothing reads the FIFO");
+        int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ProcessResult result = runProgram(argv, folder.path, options);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_TRUE(result.output == expected);
+        if (reader >= 0) {
+            char line[64];
+            EXPECT_LE(::read(reader, line, sizeof line), 0) << "a line went into the FIFO";
+            close(reader);
+        }
+        struct stat status;
+        ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
+}
+
+// Connections of the user's own that send nothing or half a request, as
+// many as a listener's queue holds: the next redraw is still served, well
+// within a deadline far shorter than what they would cost one after another.
+TEST_F(ResidentDecoderTest, SilentAndHalfSentRequestsDelayNoOther)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 30, 40, 1}, book);
+    expectSameAsInProcess(request);
+    std::vector<std::string> sockets = socketNames();
+    ASSERT_EQ(sockets.size(), 1u);
+    std::vector<int> silent;
+    for (int i = 0; i < 16; ++i) {
+        int link = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(link, 0);
+        socklen_t size = 0;
+        sockaddr_un address = addressNamed(sockets[0], size);
+        ASSERT_EQ(connect(link, reinterpret_cast<sockaddr*>(&address), size), 0) << strerror(errno);
+        if (i % 2 == 1) {
+            DecoderLink::Query query = DecoderLink::toWire(RenderRequest{2, 1, true, 320, 240, 0, 0, ""}, getpid(), 0);
+            ASSERT_TRUE(DecoderLink::sendAll(link, &query, sizeof query / 2, DecoderLink::now() + 5000));
+        }
+        silent.push_back(link);
+    }
+    for (int redraw = 0; redraw < 3; ++redraw)
+        expectSameAsInProcess(request, {"DJVU320_DECODER_WAIT_MS=5000"});
+    for (int link : silent)
+        close(link);
+    EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
+    EXPECT_EQ(decoderPids().size(), 1u);
+}
+
+// Another user made the default folder in /tmp first (it is theirs, open to
+// all): the renderer of a user without a private runtime folder still
+// reaches its decoder, through a private folder of its own beside it that
+// every later renderer finds, and the squatted folder gets nothing.
+TEST_F(ResidentDecoderTest, ASquattedDefaultFolderDoesNotKeepTheDecoderOff)
+{
+    if (kAbstractNames)
+        GTEST_SKIP() << "the device's decoders need no folder";
+    if (!runningAsRoot())
+        GTEST_SKIP() << "a folder of another user and a renderer of a third need root";
+    // qemu-user hands a 32-bit program only the first entries of a large
+    // ext4 folder such as /tmp (their offsets need 64 bits), where a 32-bit
+    // kernel gives offsets that fit.
+    if (RUNS_UNDER_EMULATOR)
+        GTEST_SKIP() << "under the emulator a 32-bit program cannot read all of /tmp";
+    // A user of its own, so that no other test's default folder is touched.
+    constexpr uid_t kReaderUser = 4242;
+    const std::string squatted = "/tmp/djvu320-" + std::to_string(kReaderUser);
+    auto besides = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
+            if (namedBeside(squatted, entry.path().filename().string()))
+                found.push_back(entry.path().string());
+        return found;
+    };
+    auto clear = [&] {
+        for (const std::string& beside : besides()) {
+            for (const std::string& lock : filesEndingIn(beside, ".lock"))
+                if (int pid = atoi(readFile(lock).c_str()); pid > 0)
+                    kill(pid, SIGKILL);
+            std::filesystem::remove_all(beside);
+        }
+        std::filesystem::remove_all(squatted);
+    };
+    clear();
+    ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
+    chmod(squatted.c_str(), 0777);
+    ASSERT_EQ(chown(squatted.c_str(), kNobody, kNobody), 0);
+
+    std::string book = multiPageDocument(folder.path);
+    chmod(folder.path.c_str(), 0755);
+    chmod(book.c_str(), 0644);
+    std::vector<std::string> request = rendererArguments({2, 320, 240, 10, 20, 1}, book);
+    std::string expected = inProcess(request).output;
+    std::string theirs = folder / "reader";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+    ASSERT_EQ(chown(theirs.c_str(), kReaderUser, kReaderUser), 0);
+    std::string trace = theirs + "/trace.txt";
+    ChildProcess copy;
+    ASSERT_TRUE(copy.startCopy([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(kReaderUser) != 0 || setuid(kReaderUser) != 0)
+            return 10;
+        unsetenv("DJVU320_DECODER_DIR");
+        unsetenv("XDG_RUNTIME_DIR");
+        std::string outcomes;
+        for (int redraw = 0; redraw < 3; ++redraw) {
+            std::vector<std::string> argv = {kRenderer};
+            argv.insert(argv.end(), request.begin(), request.end());
+            ProcessResult result = runChild(argv, theirs, {"DJVU320_DECODER_TRACE=" + trace});
+            outcomes += std::to_string(result.exitStatus) + (result.output == expected ? " same\n" : " other\n");
+        }
+        writeFile(theirs + "/results", outcomes);
+        return 0;
+    }));
+    ASSERT_TRUE(copy.waitForExit(120));
+    ASSERT_TRUE(copy.exited);
+    ASSERT_EQ(copy.exitStatus, 0);
+    EXPECT_EQ(readFile(theirs + "/results"), "0 same\n0 same\n0 same\n");
+    EXPECT_EQ(splitLines(readFile(trace)), std::vector<std::string>(3, "resident"));
+    std::vector<std::string> found = besides();
+    ASSERT_EQ(found.size(), 1u);
+    struct stat status;
+    ASSERT_EQ(lstat(found[0].c_str(), &status), 0);
+    EXPECT_TRUE(folderIsPrivate(status, kReaderUser));
+    EXPECT_EQ(filesEndingIn(found[0], ".sock").size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(squatted));
+    clear();
+}
+
+// A process that holds a decoder's lock and never listens: the user's own
+// is ended and a decoder starts in the same redraw; another user's is left,
+// and renderers back off from starting for a while, as after a failed start.
+TEST_F(ResidentDecoderTest, ALockHolderThatNeverListensIsAFailedStart)
+{
+    if (kAbstractNames)
+        GTEST_SKIP() << "the device's decoders have no lock file";
+    std::string book = multiPageDocument(folder.path);
+    std::vector<std::string> request = rendererArguments({1, 120, 90, 0, 0, 2}, book);
+    std::string socketPath = startAndEndADecoder(request);
+    ASSERT_NE(socketPath, "");
+    std::string lockPath = socketPath.substr(0, socketPath.size() - 5) + ".lock";
+    for (bool ours : {true, false}) {
+        SCOPED_TRACE(ours ? "the user's own holder" : "another user's holder");
+        if (!ours && !runningAsRoot())
+            GTEST_SKIP() << "a holder of another user needs root";
+        std::filesystem::remove(tracePath);
+        std::filesystem::remove(decoders + "/start-failed");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ChildProcess holder;
+        ASSERT_TRUE(holder.startCopy([&] {
+            close(ready[0]);
+            int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            struct flock whole;
+            memset(&whole, 0, sizeof whole);
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            if (lock < 0 || fcntl(lock, F_SETLK, &whole) != 0)
+                return 10;
+            if (!ours && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                return 11;
+            if (write(ready[1], "h", 1) != 1)
+                return 12;
+            for (;;)
+                pause();
+        }));
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        for (int redraw = 0; redraw < 2; ++redraw)
+            expectSameAsInProcess(request);
+        if (ours) {
+            EXPECT_TRUE(holder.waitForExit(5)) << "the holder was not ended";
+            EXPECT_FALSE(holder.exited);
+            EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident"}));
+            EXPECT_EQ(decoderPids().size(), 1u);
+            for (int pid : decoderPids()) {
+                kill(pid, SIGKILL);
+                ASSERT_TRUE(waitUntilGone(pid, 5));
+            }
+            for (const char* ending : {".sock", ".lock"})
+                for (const std::string& left : filesEndingIn(decoders, ending))
+                    unlink(left.c_str());
+        } else {
+            EXPECT_TRUE(holder.running()) << "another user's holder was ended";
+            EXPECT_EQ(trace(), (std::vector<std::string>{"in-process: no decoder started",
+                                                         "in-process: a decoder failed to start moments ago"}));
+            holder.stop(1);
+        }
+    }
+}
+
+// Whole windows of one origin and other sizes, on a page whose rows depend
+// on the rectangle rendered, with the decoder's work ahead between them:
+// each is the tool's own, and once the reader pauses the decoder falls idle.
+TEST_F(ResidentDecoderTest, WindowsOfOneOriginAndOtherSizesAreServedAndTheWorkAheadEnds)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::vector<int> pids;
+    for (int height : {10, 20, 30, 40, 50, 60, 10}) {
+        SCOPED_TRACE(height);
+        expectSameAsInProcess(rendererArguments({3, 100, height, 0, 0, 1}, book));
+        if (pids.empty())
+            pids = decoderPids();
+        // Past the decoder's wait before it works ahead.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(pids.size(), 1u);
+    EXPECT_EQ(decoderPids(), pids);
+    // Idle, it uses next to no processor time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    double before = processorSeconds(pids[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LT(processorSeconds(pids[0]) - before, 0.5) << "the work ahead does not end";
+    EXPECT_EQ(trace(), std::vector<std::string>(7, "resident"));
 }
