@@ -178,3 +178,113 @@ TEST_F(PlantedFileTest, NothingPlantedUnderACompanionsNameChangesAnotherFile)
         }
     }
 }
+
+TEST_F(LongNameTest, NamesUpToTheLimitKeepTheirPosition)
+{
+    // A document name of n bytes has a ".save" of n + 5 and a pending file
+    // of n + 9: from 247 bytes on the pending file needs a shorter name;
+    // from 251 on not even the dump can be made.
+    writeTool(dir, "djvudump", "#!/bin/sh\ncat book.source\n");
+    writeFile(dir / "book.source", readFile(document + ".source-dump"));
+    std::vector<std::string> names;
+    for (size_t length = 240; length <= 255; ++length)
+        names.push_back(std::string(length - 5, 'b') + ".djvu");
+    // Two-byte characters, the cut falling inside one.
+    std::string accented = "a";
+    for (int i = 0; i < 121; ++i)
+        accented += "\xc3\xa9";
+    names.push_back(accented + ".djvu");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        ScratchDir books;
+        const std::string book = books / name;
+        writeFile(book, "AT&TFORM");
+        ProcessResult result = runStaged({book});
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        if (name.size() + 5 <= 255) {
+            EXPECT_EQ(lastLine(log()).rfind("Piping: ", 0), 0u);
+            EXPECT_EQ(readFile(book + ".save"), "1\n1\n0\n0\n");
+            // Clamped to the last page and written back over the file.
+            writeFile(book + ".save", "9\n1\n0\n0\n");
+            EXPECT_EQ(runStaged({book}).exitStatus, 0);
+            EXPECT_EQ(readFile(book + ".save"), "2\n1\n0\n0\n");
+            EXPECT_EQ(books.listing(), name + " " + name + ".dump " + name + ".save");
+        } else {
+            EXPECT_EQ(log(), (std::vector<std::string>{"Selected mode 320 x 240", "Could not get djvu page count."}));
+            EXPECT_EQ(books.listing(), name);
+        }
+    }
+}
+
+TEST_F(PowerCutTest, APowerCutDuringAPositionWriteLosesAtMostThatWrite)
+{
+    // The card after a cut at each point of one write, in the order the
+    // device writes: the pending file is made, its bytes written and
+    // flushed (which on the card's vfat flushes everything written before
+    // it), closed, renamed over the position file, and the rename flushed.
+    // Until a flush the card holds any part of what was written since the
+    // last one. The old position is page 1, the new one page 2, 5 down.
+    const std::string before = "1\n1\n0\n0\n", after = "2\n1\n0\n5\n";
+    struct Snapshot {
+        const char* cut;
+        std::string save;
+        bool pendingThere;
+        std::string pending;
+        // Only a cut during the rename's own flush may lose the new position.
+        bool newKept;
+    };
+    const Snapshot snapshots[] = {
+        {"before the pending file is made", before, false, "", false},
+        {"its entry made, no bytes yet", before, true, "", false},
+        {"its size written, its bytes not", before, true, std::string(after.size(), '\0'), false},
+        {"half its bytes", before, true, after.substr(0, 5), false},
+        {"all but the last newline", before, true, after.substr(0, after.size() - 1), false},
+        {"its bytes flushed, then closed", before, true, after, true},
+        {"renamed, nothing of it on the card", before, true, after, true},
+        {"renamed, the position's entry rewritten first", after, true, after, true},
+        {"renamed, the pending entry cleared first", before, false, "", false},
+        {"renamed and flushed", after, false, "", true},
+    };
+    const std::string save = document + ".save", pending = save + ".new";
+    for (const Snapshot& s : snapshots) {
+        SCOPED_TRACE(s.cut);
+        writeFile(save, s.save);
+        unlink(pending.c_str());
+        if (s.pendingThere)
+            writeFile(pending, s.pending);
+        ProcessResult result = runStaged({document});
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        bool newShown = s.newKept || s.save == after;
+        EXPECT_EQ(readFile(save), newShown ? after : before);
+        EXPECT_EQ(lastLine(log()).rfind(std::string("Piping: .tools/ddjvu -format=gp2x -page=") + (newShown ? "2" : "1"), 0),
+                  0u)
+            << lastLine(log());
+        EXPECT_FALSE(fileExists(pending));
+    }
+}
+
+TEST_F(PowerCutTest, AWholePendingPositionIsNotTakenWhenThePositionFileMayNotBeWritten)
+{
+    // A position file kept from being written keeps its position, whatever
+    // lies beside it; so does one beside another user's pending file.
+    const std::string save = document + ".save", pending = save + ".new";
+    openToEveryone(dir.path);
+    writeFile(save, "1\n1\n0\n0\n", 0444);
+    writeFile(pending, "2\n1\n0\n5\n");
+    std::string calls = dir / "renderer-calls.txt";
+    ProcessResult result = runProcess({stageDir() + "/djvu320", document}, dir.path, {},
+                                      [calls] { return fileExists(calls); }, 20, true);
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(lastLine(log()).rfind("Piping: .tools/ddjvu -format=gp2x -page=1 ", 0), 0u) << lastLine(log());
+    EXPECT_EQ(readFile(save), "1\n1\n0\n0\n");
+    if (!runningAsRoot())
+        return;
+    chmod(save.c_str(), 0644);
+    ASSERT_EQ(chown(pending.c_str(), kOtherUser, kOtherUser), 0);
+    unlink(calls.c_str());
+    result = runProcess({stageDir() + "/djvu320", document}, dir.path, {}, [calls] { return fileExists(calls); }, 20,
+                        true);
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(lastLine(log()).rfind("Piping: .tools/ddjvu -format=gp2x -page=1 ", 0), 0u) << lastLine(log());
+    EXPECT_EQ(readFile(save), "1\n1\n0\n0\n");
+}
