@@ -24,8 +24,11 @@ void AppContext::init()
     // shared working folder never cuts the file it names.
     logFile = nullptr;
     int descriptor = takeOwnFile("log.txt");
-    if (descriptor >= 0 && (ftruncate(descriptor, 0) != 0 || (logFile = fdopen(descriptor, "w")) == nullptr))
-        close(descriptor);
+    if (descriptor >= 0) {
+        logFile = ftruncate(descriptor, 0) == 0 ? fdopen(descriptor, "w") : nullptr;
+        if (logFile == nullptr)
+            close(descriptor);
+    }
     mode = Page;
     regBase = nullptr;
     regs32 = nullptr;

@@ -12,12 +12,12 @@ bool isOwnPlainFile(int descriptor)
            status.st_nlink == 1;
 }
 
-int openOwnFile(const char* path, int flags)
+int openOwnFile(const char* path)
 {
-    int descriptor = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | flags);
+    // A regular file ignores O_NONBLOCK, which may stay set.
+    int descriptor = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0)
         return -1;
-    // A regular file ignores O_NONBLOCK: it may stay set.
     if (!isOwnPlainFile(descriptor)) {
         close(descriptor);
         return -1;
@@ -34,7 +34,7 @@ int takeOwnFile(const char* path)
         return -1;
     // The user's own file stays, even one the user keeps from being written.
     if (S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1)
-        return openOwnFile(path, 0);
+        return openOwnFile(path);
     if (unlink(path) != 0)
         return -1;
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);

@@ -11,9 +11,9 @@
 // the user's files has two).
 bool isOwnPlainFile(int descriptor);
 
-// Opens `path` for writing (`flags` adds to O_WRONLY) only when it is such
-// a file; never follows a link, never waits on a FIFO. -1 otherwise.
-int openOwnFile(const char* path, int flags);
+// Opens `path` for writing only when it is such a file; never follows a
+// link, never waits on a FIFO. -1 otherwise.
+int openOwnFile(const char* path);
 
 // Leaves `path` naming a file of this user's own: an existing one is kept
 // (and opened only when it may be written), anything else that is not a

@@ -177,7 +177,7 @@ int createPending(std::string* pending, const char* savePath)
 // the two leaves the new lines followed by old ones, which are ignored.
 void writeInPlace(const char* savePath, const std::string& text)
 {
-    int descriptor = openOwnFile(savePath, 0);
+    int descriptor = openOwnFile(savePath);
     if (descriptor < 0)
         return;
     if (writeWhole(descriptor, text) && flushToStorage(descriptor) &&
