@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/sync_wait.h"
+#include "document/own_file.h"
 #include "platform/menu_program.h"
 #include "platform/registers.h"
 #include "platform/storage.h"
@@ -19,7 +20,15 @@ PageView* g_view = nullptr;
 
 void AppContext::init()
 {
-    logFile = fopen("log.txt", "w");
+    // Truncated only when it is the user's own file: a link planted in a
+    // shared working folder never cuts the file it names.
+    logFile = nullptr;
+    int descriptor = takeOwnFile("log.txt");
+    if (descriptor >= 0) {
+        logFile = ftruncate(descriptor, 0) == 0 ? fdopen(descriptor, "w") : nullptr;
+        if (logFile == nullptr)
+            close(descriptor);
+    }
     mode = Page;
     regBase = nullptr;
     regs32 = nullptr;

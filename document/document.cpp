@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/messages.h"
+#include "document/own_file.h"
 #include "document/position_file.h"
 #include "document/structure_dump.h"
 #include "protocol/render_request.h"
@@ -35,6 +36,12 @@ bool Document::isRegularFile(const char* path)
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool Document::isFolder(const char* path)
+{
+    struct stat status;
+    return lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 void Document::runCommand(const char* command)
 {
     g_app->log<kRunning>(command);
@@ -45,17 +52,14 @@ void Document::runCommand(const char* command)
 void Document::scanStructure()
 {
     bool madeDump = false;
-    if (!isRegularFile(dumpPath)) {
-        runStructureTool();
-        madeDump = true;
-    }
+    if (!isRegularFile(dumpPath))
+        madeDump = runStructureTool();
     readDump();
 
     // A start killed while the tool ran leaves its dump empty or cut short,
     // which would fail every later start: such a dump is made again, once.
     bool incomplete = pageCount_ == 0 || (pageCount_ > 0 && static_cast<size_t>(pageCount_) > pages.size());
-    if (!madeDump && incomplete) {
-        runStructureTool();
+    if (!madeDump && incomplete && runStructureTool()) {
         madeDump = true;
         readDump();
     }
@@ -73,13 +77,23 @@ void Document::scanStructure()
     g_app->leaveWith<kCouldNotGetPageDimensions>();
 }
 
-void Document::runStructureTool()
+bool Document::runStructureTool()
 {
+    // The shell's redirection follows links and truncates whatever it
+    // opens: it is handed a file this start made or the user's own, and a
+    // folder, which it cannot open. A name another user holds is left alone
+    // and the tool does not run.
+    int dump = takeOwnFile(dumpPath);
+    if (dump >= 0)
+        close(dump);
+    else if (!isFolder(dumpPath))
+        return false;
     std::string quotedPath = quoteForShell(path);
     std::string quotedDump = quoteForShell(dumpPath);
     char* command = g_app->formatText(".tools/djvudump %s >%s", quotedPath.c_str(), quotedDump.c_str());
     runCommand(command);
     free(command);
+    return true;
 }
 
 void Document::readDump()
@@ -98,11 +112,7 @@ void Document::readDump()
 void Document::readPosition()
 {
     ReadingPosition position = {1, 1, 0, 0};
-    FILE* file = fopen(savePath, "r");
-    if (file != nullptr) {
-        readPositionLines(file, &position);
-        fclose(file);
-    }
+    readPositionFile(savePath, &position);
     savedPage_ = position.page;
     savedSubsample_ = position.subsample;
     savedX_ = position.x;

@@ -35,8 +35,11 @@ struct Document {
     static bool isRegularFile(const char* path);
     void scanStructure();
     void runCommand(const char* command);
-    // Runs .tools/djvudump into the dump; reads the dump over the page table.
-    void runStructureTool();
+    // Runs .tools/djvudump into the dump, made the user's own first; false
+    // when it could not be and the tool did not run.
+    bool runStructureTool();
+    static bool isFolder(const char* path);
+    // Reads the dump over the page table.
     void readDump();
 
     int32_t pageCount() const { return pageCount_; }

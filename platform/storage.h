@@ -13,3 +13,9 @@ bool flushToStorage(int descriptor);
 // (the GP2X, before the menu runs); a desktop's own write-back is left alone,
 // since a sync there can take seconds behind other programs' writes.
 void flushAllStorage();
+
+// Brings a rename just made in the folder of `path` to the storage itself
+// where the platform needs that: on the GP2X's vfat the renamed entry would
+// otherwise wait for the kernel's flush daemon, and a cut meanwhile could
+// leave the card with the folder half rewritten.
+void flushRenameToStorage(const char* path);

@@ -6,3 +6,5 @@ bool flushToStorage(int)
 }
 
 void flushAllStorage() {}
+
+void flushRenameToStorage(const char*) {}

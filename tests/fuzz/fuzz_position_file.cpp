@@ -1,7 +1,11 @@
-// Any bytes as a reading-position file: never a crash or undefined behaviour.
+// Any bytes as a reading-position file, or as a pending one told whole or
+// not: never a crash or undefined behaviour, and a whole one reads back as
+// its own text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "document/position_file.h"
 
@@ -15,5 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadingPosition position = {1, 1, 0, 0};
     readPositionLines(file, &position);
     fclose(file);
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    ReadingPosition whole = {1, 1, 0, 0};
+    if (readWholePosition(text, &whole) && positionText(whole) != text)
+        abort();
     return 0;
 }

@@ -402,3 +402,84 @@ TEST_F(DeviceSessionTest, TheLauncherStartsTheMenuAfterTheReaderIsKilled)
         EXPECT_EQ(log.back().substr(0, 7), "Piping:") << "the reader did not leave by itself";
     }
 }
+
+// A press's position reaches the card in the order that loses at most that
+// press to a power cut: the pending file made, written and flushed, then
+// renamed over the position file and the rename flushed, before the window
+// is asked of the renderer. The order is read from the emulator's trace of
+// the reader's system calls.
+TEST_F(DeviceSessionTest, APositionGoesToTheCardBytesFirstThenItsRename)
+{
+    ASSERT_TRUE(reader->start(std::string(DEVICE_TEST_STAGE) + "/djvu320",
+                              {{"DJVU320_DEVICE_DIR", dir / "devices"},
+                               {"DJVU320_MENU_RECORD", reader->directory + "/menu-record.txt"},
+                               {"QEMU_STRACE", "1"}}));
+    session->settle(1, {1, 1, 0, 0}, session->expected.page(1, 1, 0, 0));
+    ASSERT_FALSE(HasFailure());
+    board->press(kDown);
+    session->expectShown(2, true, {1, 1, 0, 230}, nullptr, 0);
+    ASSERT_FALSE(HasFailure());
+    board->press(kStart);
+    expectLeftToMenu();
+
+    // "PID call(arguments) = result", the reader's and its children's.
+    const std::string save = session->document.path + ".save", pending = save + ".new";
+    const std::string folder = std::filesystem::path(save).parent_path().string();
+    std::vector<std::string> writes;
+    std::string pid, descriptor, folderDescriptor;
+    for (const std::string& line : splitLines(reader->output())) {
+        size_t blank = line.find(' ');
+        size_t equals = line.rfind(" = ");
+        if (blank == std::string::npos || equals == std::string::npos)
+            continue;
+        std::string call = line.substr(blank + 1, equals - blank - 1);
+        std::string result = line.substr(equals + 3);
+        // The start's look for a pending position opens it only for reading.
+        if (call.rfind("open(\"" + pending + "\",", 0) == 0 && call.find("O_CREAT") != std::string::npos) {
+            pid = line.substr(0, blank);
+            descriptor = result;
+            writes.push_back("create");
+        } else if (pid.empty() || line.substr(0, blank) != pid) {
+            continue;
+        } else if (call.rfind("write(" + descriptor + ",", 0) == 0) {
+            writes.push_back("write");
+        } else if (call == "fsync(" + descriptor + ")") {
+            writes.push_back("flush " + result);
+        } else if (call == "close(" + descriptor + ")") {
+            writes.push_back("close");
+            descriptor.clear();
+        } else if (call == "rename(\"" + pending + "\",\"" + save + "\")") {
+            writes.push_back("rename " + result);
+        } else if (call.rfind("open(\"" + folder + "\",", 0) == 0) {
+            folderDescriptor = result;
+            writes.push_back("open the folder");
+        } else if (!folderDescriptor.empty() && call == "fsync(" + folderDescriptor + ")") {
+            writes.push_back("flush the folder " + result);
+        } else if (!folderDescriptor.empty() && call == "close(" + folderDescriptor + ")") {
+            writes.push_back("close the folder");
+            folderDescriptor.clear();
+        } else if (call.rfind("vfork(", 0) == 0 || call.rfind("fork(", 0) == 0 || call.rfind("clone(", 0) == 0) {
+            writes.push_back("render");
+        }
+    }
+    const std::vector<std::string> one = {"create", "write", "flush 0", "close", "rename 0",
+                                          "open the folder", "flush the folder 0", "close the folder", "render"};
+    // The first show's position, then the press's: each whole, before its render.
+    std::vector<std::vector<std::string>> rounds;
+    for (const std::string& write : writes) {
+        if (write == "create")
+            rounds.emplace_back();
+        if (!rounds.empty() && rounds.back().size() < one.size())
+            rounds.back().push_back(write);
+    }
+    std::string seen;
+    for (const std::vector<std::string>& round : rounds) {
+        for (const std::string& write : round)
+            seen += write + ", ";
+        seen += "| ";
+    }
+    ASSERT_EQ(rounds.size(), 2u) << seen;
+    for (const std::vector<std::string>& round : rounds)
+        EXPECT_EQ(round, one);
+    EXPECT_EQ(reader->savedPosition(), positionText(1, 1, 0, 230));
+}

@@ -288,3 +288,85 @@ TEST_F(LauncherTest, ADocumentInAnUnwritableFolderIsOpenedThroughALinkInTheCache
     EXPECT_EQ(result.output,
               "djvu320: " + documents() + " is not writable: the reading position is kept in " + cache + "/" + key + "\n");
 }
+
+// A working or cache folder that is not the user's alone, as another local
+// user could have made it first, with links planted in it: one line,
+// status 1, and nothing written there or through its links.
+TEST_F(LauncherTest, AFolderNotTheUsersOwnAloneIsRefused)
+{
+    const uid_t otherUser = 54321;
+    const std::string shared = dir / "shared";
+    const std::string victim = home() + "/letter.txt";
+    const std::string victimText(8893, 'v');
+    struct Case {
+        const char* name;
+        bool cache; // the cache folder rather than the working folder
+        mode_t mode;
+        bool otherUsers;
+        bool link; // the folder is a link to a folder of the user's own
+    };
+    const Case cases[] = {
+        {"a working folder everyone may write", false, 0777, false, false},
+        {"a sticky working folder everyone may write", false, 01777, false, false},
+        {"a working folder its group may write", false, 0770, false, false},
+        {"another user's working folder", false, 0777, true, false},
+        {"another user's sticky working folder", false, 01777, true, false},
+        {"a working folder that is a link", false, 0700, false, true},
+        {"a cache folder everyone may write", true, 0777, false, false},
+        {"another user's cache folder", true, 0777, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherUsers && !runningAsRoot())
+            continue;
+        fs::remove_all(shared);
+        fs::create_directories(shared);
+        writeFile(victim, victimText);
+        // The folder the launcher would use, as the other user left it.
+        const std::string folder = shared + "/djvu320";
+        if (c.link) {
+            fs::create_directories(home() + "/private");
+            fs::create_symlink(home() + "/private", folder);
+        } else {
+            fs::create_directories(folder + "/documents");
+            ASSERT_EQ(symlink(victim.c_str(), (folder + "/log.txt").c_str()), 0);
+            if (c.otherUsers) {
+                ASSERT_EQ(chown(folder.c_str(), otherUser, otherUser), 0);
+                ASSERT_EQ(lchown((folder + "/log.txt").c_str(), otherUser, otherUser), 0);
+            }
+            ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        }
+        openToEveryone(shared);
+        const std::vector<std::string> before = filesUnder(shared);
+
+        ProcessOptions options;
+        options.environment = environment();
+        options.environment[c.cache ? "XDG_CACHE_HOME" : "XDG_STATE_HOME"] = shared;
+        options.unprivileged = true;
+        options.seconds = kSeconds;
+        // Should the reader start after all, it is asked to quit once it shows a page.
+        options.stopWhen = [this] { return logHasLineStarting(state(), "Piping: ") ||
+                                           logHasLineStarting(dir / "shared/djvu320", "Piping: "); };
+        std::string book = documents() + "/book.djvu";
+        if (c.cache) {
+            // Only a document in a folder the user cannot write goes there.
+            openToEveryone(dir.path);
+            chmod(documents().c_str(), 0555);
+        }
+        ProcessResult result = runProgram({launcher(), book}, elsewhere(), options);
+        chmod(documents().c_str(), 0755);
+        chmod(folder.c_str(), 0755);
+        EXPECT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitStatus, 1);
+        std::string refused = c.cache ? "djvu320: the folder " + folder + " is not the user's own alone"
+                                      : "djvu320: the working folder " + folder + " is not the user's own alone";
+        EXPECT_EQ(lastLine(splitLines(result.output)), refused);
+        EXPECT_EQ(splitLines(result.output).size(), 1u) << result.output;
+        EXPECT_EQ(readFile(victim), victimText);
+        EXPECT_EQ(filesUnder(shared), before);
+        EXPECT_EQ(filesUnder(documents()), std::vector<std::string>{"book.djvu"});
+        if (c.link) {
+            EXPECT_EQ(filesUnder(home() + "/private"), std::vector<std::string>{});
+        }
+    }
+}

@@ -69,16 +69,21 @@ TEST_F(DocumentTest, AnExistingDumpIsUsedAsItIsWithoutRunningTheTool)
 TEST_F(DocumentTest, ADumpPathThatIsNoRegularFileIsNoCache)
 {
     fakeStructureTool(dumpText({{10, 10}}));
-    // A link to a device: the tool runs, its output goes nowhere.
+    // A link to a device: the shell's redirection would follow it, so the
+    // link goes and the tool writes into a dump of the reader's own.
     ASSERT_EQ(symlink("/dev/null", (documentPath + ".dump").c_str()), 0);
-    EXPECT_LEAVES_TO_MENU(dir, Document{documentPath.c_str()});
+    {
+        Document document(documentPath.c_str());
+        EXPECT_EQ(document.pageCount(), 1);
+        document.release();
+    }
     EXPECT_TRUE(fileExists(dir / "structure-calls.txt"));
     std::vector<std::string> log = logLines();
-    ASSERT_EQ(log.size(), 2u);
+    ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].rfind("Running: ", 0), 0u);
-    EXPECT_EQ(log[1], "Could not get djvu page count.");
-    // What stands in the dump's place is the user's: it stays.
-    EXPECT_TRUE(std::filesystem::is_symlink(documentPath + ".dump"));
+    EXPECT_EQ(log[1], "document=" + documentPath + ", pageCount=1, savedPageNo=1");
+    EXPECT_FALSE(std::filesystem::is_symlink(documentPath + ".dump"));
+    EXPECT_EQ(readFile(documentPath + ".dump"), dumpText({{10, 10}}));
 
     // A folder: the shell cannot redirect into it, and the folder stays.
     unlink((documentPath + ".dump").c_str());
