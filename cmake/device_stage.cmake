@@ -7,13 +7,16 @@
 # menu in GP2X_TEST_MENU_DIR. Only that stage ever runs on a PC (under the
 # emulator); DEVICE_TEST_STAGE names the folder tests start it from.
 
-# The launcher with the menu it goes back to when there is nothing to read.
-function(write_launcher path MENU_DIR MENU_PROGRAM)
+# The launcher with the menu it goes back to and the card whose top folders
+# the library looks in (a relative CARD_DIR is taken from the launcher's own
+# folder).
+function(write_launcher path MENU_DIR MENU_PROGRAM CARD_DIR)
   configure_file(${PROJECT_SOURCE_DIR}/platform/launcher/djvu320.gpe.in ${path}
     @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                            WORLD_READ WORLD_EXECUTE)
 endfunction()
-write_launcher(${STAGE_DIR}/djvu320.gpe "${MENU_DIR}" "${MENU_PROGRAM}")
+set(CARD_DIR "/mnt/sd" CACHE STRING "Where the GP2X mounts the SD card, whose top folders the library looks in")
+write_launcher(${STAGE_DIR}/djvu320.gpe "${MENU_DIR}" "${MENU_PROGRAM}" "${CARD_DIR}")
 
 set(GP2X_TEST_MENU_DIR "" CACHE PATH
     "Folder of the stand-in menu program (gp2xmenu) that the device test build leaves to")
@@ -36,7 +39,8 @@ target_menu_program(djvu320_device_test "${testMenuDir}" "${testMenuDir}/gp2xmen
 set_target_properties(djvu320_device_test PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${testStage} OUTPUT_NAME djvu320)
 
-write_launcher(${testStage}/djvu320.gpe "${testMenuDir}" "${testMenuDir}/gp2xmenu")
+# Its card is the folder "card" beside the launcher, which a test makes.
+write_launcher(${testStage}/djvu320.gpe "${testMenuDir}" "${testMenuDir}/gp2xmenu" card)
 
 # Everything else is the staged file itself.
 set(shared splash.bmp digits.bmp .tools/ddjvu .tools/djvudump
