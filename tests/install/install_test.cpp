@@ -122,7 +122,7 @@ TEST(Install, EveryFileGoesUnderThePrefixAndUninstallTakesThemAway)
     // The launcher and the entry name the installed files by absolute paths.
     EXPECT_NE(readFile(prefix + "/bin/djvu320").find("share='" + prefix + "/share/djvu320'"), std::string::npos);
     const std::string entry = readFile(prefix + "/share/applications/djvu320.desktop");
-    EXPECT_NE(entry.find("Exec=" + prefix + "/bin/djvu320 %f\n"), std::string::npos);
+    EXPECT_NE(entry.find("Exec=" + prefix + "/bin/djvu320 --window %f\n"), std::string::npos);
     EXPECT_NE(entry.find("MimeType=image/vnd.djvu;image/x-djvu;\n"), std::string::npos);
     EXPECT_NE(entry.find("Icon=djvu320\n"), std::string::npos);
     ProcessResult valid = runTool({"desktop-file-validate", prefix + "/share/applications/djvu320.desktop"});
@@ -198,7 +198,10 @@ TEST_F(LauncherTest, OpensADocumentFromAnotherFolderAndWorksInTheStateFolder)
     EXPECT_EQ(modeOf(state()), 0700);
     EXPECT_EQ(filesUnder(home()),
               (std::vector<std::string>{".local/state/djvu320/.tools", ".local/state/djvu320/digits.bmp",
-                                        ".local/state/djvu320/log.txt", ".local/state/djvu320/splash.bmp"}));
+                                        ".local/state/djvu320/log.txt", ".local/state/djvu320/recent.txt",
+                                        ".local/state/djvu320/splash.bmp"}));
+    // The book, by the path it was opened by, is the recent list's.
+    EXPECT_EQ(readFile(state() + "/recent.txt"), elsewhere() + "/../documents/book.djvu\n");
 }
 
 TEST_F(LauncherTest, RelativeXdgFoldersAreIgnored)
@@ -219,18 +222,18 @@ TEST_F(LauncherTest, RelativeXdgFoldersAreIgnored)
 TEST_F(LauncherTest, BadInputGivesOneLineAndWritesNothing)
 {
     writeFile(documents() + "/notes.djvu", "plain text, not DjVu\n");
-    fs::create_directories(documents() + "/folder.djvu");
+    // There, but no file to read (a folder is the library's).
+    fs::create_symlink("/dev/null", documents() + "/unreadable.djvu");
     struct Case {
         std::vector<std::string> arguments;
         int status;
         std::string line;
     };
     const Case cases[] = {
-        {{}, 2, "usage: djvu320 DOCUMENT.djvu    (the keys: man djvu320)"},
-        {{"--help"}, 0, "usage: djvu320 DOCUMENT.djvu    (the keys: man djvu320)"},
+        {{"--help"}, 0, "usage: djvu320 [DOCUMENT.djvu | FOLDER...]    (the keys: man djvu320)"},
         {{"../documents/missing.djvu"}, 1, "djvu320: no such document: " + elsewhere() + "/../documents/missing.djvu"},
         {{documents() + "/notes.djvu"}, 1, "djvu320: not a DjVu document: " + documents() + "/notes.djvu"},
-        {{documents() + "/folder.djvu"}, 1, "djvu320: cannot read " + documents() + "/folder.djvu"},
+        {{documents() + "/unreadable.djvu"}, 1, "djvu320: cannot read " + documents() + "/unreadable.djvu"},
         // A name the shell must not take apart.
         {{"$(touch injected); `touch injected` 'x\" ;touch injected"}, 1,
          "djvu320: no such document: " + elsewhere() + "/$(touch injected); `touch injected` 'x\" ;touch injected"},
@@ -287,4 +290,122 @@ TEST_F(LauncherTest, ADocumentInAnUnwritableFolderIsOpenedThroughALinkInTheCache
     EXPECT_EQ(modeOf(home() + "/.cache/djvu320"), 0700);
     EXPECT_EQ(result.output,
               "djvu320: " + documents() + " is not writable: the reading position is kept in " + cache + "/" + key + "\n");
+}
+
+namespace {
+
+// The library as a stand-in in the installed share folder: records its
+// folder and arguments (`--say TEXT` in say.txt, the rest in shelf.txt),
+// then does `choice`.
+void installStandInShelf(const std::string& share, const std::string& choice)
+{
+    writeFile(share + "/shelf",
+              "#!/bin/sh\n"
+              "if [ \"$1\" = --say ]; then printf '%s\\n' \"$PWD\" \"$2\" >>'" + share + "/say.txt'; exit 0; fi\n"
+              "printf '%s\\n' \"$PWD\" \"$#\" \"$@\" >'" + share + "/shelf.txt'\n" + choice + "\n",
+              0755);
+}
+
+} // namespace
+
+// Without a document, or with folders, the library chooses: over the user's
+// documents folder (from the environment, from user-dirs.dirs, else
+// ~/Documents, when it is there), the folders given made absolute, and the
+// recent list in the working folder; what it chooses is read, a choice that
+// cannot be shows its reason in a window, Start on it is a plain end.
+TEST_F(LauncherTest, TheLibraryChoosesOverTheDocumentsFolderTheFoldersGivenAndTheBooksReadBefore)
+{
+    const std::string share = prefix() + "/share/djvu320";
+    writeFile(documents() + "/notes.djvu", "plain text, not DjVu\n");
+    fs::create_directories(home() + "/Books");
+    fs::create_directories(home() + "/Documents");
+    fs::create_directories(home() + "/.config");
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        const char* userDirs; // the line in ~/.config/user-dirs.dirs, or nullptr
+        std::vector<std::string> folders; // the library's, after --recent FILE
+        std::string choice;               // the stand-in's last command
+        int status;
+        std::string say;    // the reason shown in a window, "" for none
+        bool read;          // the reader opened book.djvu
+    };
+    const std::string book = documents() + "/book.djvu";
+    const Case cases[] = {
+        {"no argument: ~/Documents", {}, {}, nullptr, {home() + "/Documents"}, "echo '" + book + "'", 0, "", true},
+        {"XDG_DOCUMENTS_DIR", {}, {{"XDG_DOCUMENTS_DIR", documents()}}, nullptr, {documents()}, "exit 3", 0, "",
+         false},
+        {"user-dirs.dirs", {}, {}, "XDG_DOCUMENTS_DIR=\"$HOME/Books\"", {home() + "/Books"}, "exit 3", 0, "",
+         false},
+        {"folders given, relative", {"../documents", home() + "/Books"}, {{"XDG_DOCUMENTS_DIR", dir / "none"}},
+         nullptr, {elsewhere() + "/../documents", home() + "/Books"}, "exit 3", 0, "", false},
+        {"a choice that is not DjVu", {}, {}, nullptr, {home() + "/Documents"},
+         "echo '" + documents() + "/notes.djvu'", 1, "djvu320: not a DjVu document: " + documents() + "/notes.djvu",
+         false},
+        {"a library that cannot be shown", {}, {}, nullptr, {home() + "/Documents"}, "exit 1", 1, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installStandInShelf(share, c.choice);
+        fs::remove(share + "/say.txt");
+        fs::remove(share + "/shelf.txt");
+        fs::remove(home() + "/.config/user-dirs.dirs");
+        fs::remove(state() + "/log.txt");
+        if (c.userDirs != nullptr)
+            writeFile(home() + "/.config/user-dirs.dirs", "# the user's folders\n" + std::string(c.userDirs) + "\n");
+        ProcessOptions options;
+        options.environment = environment();
+        for (const auto& [name, value] : c.environment)
+            options.environment[name] = value;
+        options.seconds = kSeconds;
+        options.stopWhen = [this] { return logHasLineStarting(state(), "Piping: "); };
+        std::vector<std::string> argv = {launcher()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ProcessResult result = runProgram(argv, elsewhere(), options);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitStatus, c.status) << result.output;
+        std::string expected = state() + "\n" + std::to_string(c.folders.size() + 2) + "\n--recent\n" + state() +
+                               "/recent.txt\n";
+        for (const std::string& folder : c.folders)
+            expected += folder + "\n";
+        EXPECT_EQ(readFile(share + "/shelf.txt"), expected);
+        EXPECT_EQ(readFile(share + "/say.txt"), c.say.empty() ? "" : share + "\n" + c.say + "\n");
+        EXPECT_EQ(logHasLineStarting(state(), "Piping: "), c.read);
+    }
+}
+
+// Started from the desktop's entry (--window), a document that cannot be
+// read shows the reason in a window as well as on standard error; from a
+// terminal, only there.
+TEST_F(LauncherTest, FromTheDesktopEntryTheReasonForNotReadingIsShownInAWindow)
+{
+    const std::string share = prefix() + "/share/djvu320";
+    installStandInShelf(share, "exit 3");
+    writeFile(documents() + "/notes.djvu", "plain text, not DjVu\n");
+    writeFile(documents() + "/damaged.djvu", std::string("AT&TFORM\0\0\0\x20" "DJVUnothing more", 24));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+        bool window;
+    };
+    const Case cases[] = {
+        {{"--window", documents() + "/notes.djvu"}, "djvu320: not a DjVu document: " + documents() + "/notes.djvu",
+         true},
+        {{"--window", documents() + "/missing.djvu"}, "djvu320: no such document: " + documents() + "/missing.djvu",
+         true},
+        {{"--window", documents() + "/damaged.djvu"}, "Could not get djvu page count.", true},
+        {{documents() + "/notes.djvu"}, "djvu320: not a DjVu document: " + documents() + "/notes.djvu", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(share + "/say.txt");
+        std::vector<std::string> argv = {launcher()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ProcessResult result = runProcess(argv, elsewhere(), environment(), nullptr, kSeconds);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(lastLine(splitLines(result.output)), c.line);
+        EXPECT_EQ(readFile(share + "/say.txt"), c.window ? share + "\n" + c.line + "\n" : "");
+    }
 }
