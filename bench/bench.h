@@ -97,5 +97,7 @@ void startupRows(Bench& bench, const std::string& viewer, const std::string& pro
 void scanRows(Bench& bench, const std::vector<int>& pageCounts);
 // The modes that run in a fresh process: one scan, printed as a line.
 int scanOnce(int pages);
-// A measurement by itself, of the device build's tools under the emulator.
+// Measurements by themselves, of the device build's tools under the emulator.
+void devicePauseRow(Bench& bench, const DeviceCounting& counting, const std::string& document, int densePage,
+                    int pauseSeconds);
 void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::string& document, const std::string& lags);
