@@ -22,6 +22,7 @@ constexpr double kSeconds = 60;
 const std::pair<const char*, int> kInstalled[] = {
     {"bin/djvu320", 0755},
     {"share/djvu320/djvu320", 0755},
+    {"share/djvu320/shelf", 0755},
     {"share/djvu320/splash.bmp", 0644},
     {"share/djvu320/digits.bmp", 0644},
     {"share/djvu320/.tools/djvudump", 0755},
