@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "tests/e2e/x_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
@@ -409,4 +411,64 @@ TEST_F(LauncherTest, FromTheDesktopEntryTheReasonForNotReadingIsShownInAWindow)
         EXPECT_EQ(lastLine(splitLines(result.output)), c.line);
         EXPECT_EQ(readFile(share + "/say.txt"), c.window ? share + "\n" + c.line + "\n" : "");
     }
+}
+
+namespace {
+
+// The windows on `display` whose names end in `name`, by xdotool.
+std::vector<unsigned long> windowsNamed(const std::string& display, const std::string& name)
+{
+    ProcessResult found = runTool({"xdotool", "search", "--name", name + "$"}, ".",
+                                  {{"DISPLAY", display}});
+    std::vector<unsigned long> windows;
+    for (const std::string& line : splitLines(found.output))
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            windows.push_back(std::stoul(line));
+    return windows;
+}
+
+} // namespace
+
+// In a real window: the desktop entry's start without a document opens the
+// library's window, which closing leaves with nothing more; a document that
+// cannot be read shows the reason in a window that stays at least two
+// seconds, then goes at a key.
+TEST_F(LauncherTest, InAnXWindowTheLibraryOpensWithoutADocumentAndAReasonIsShown)
+{
+    XServer server;
+    ASSERT_TRUE(server.start(dir.path)) << server.error;
+    std::map<std::string, std::string> environment = this->environment();
+    environment["SDL_VIDEODRIVER"] = "x11";
+    environment["XDG_DOCUMENTS_DIR"] = documents();
+    for (const auto& [name, value] : server.clientEnvironment())
+        environment[name] = value;
+
+    ChildProcess library;
+    ASSERT_TRUE(library.start({launcher(), "--window"}, elsewhere(), environment, dir / "library-output.txt"));
+    std::vector<unsigned long> windows;
+    ASSERT_TRUE(waitUntil([&] { return !(windows = windowsNamed(server.display, "djvu320")).empty(); }, kSeconds))
+        << readFile(dir / "library-output.txt");
+    EXPECT_TRUE(library.running());
+    ASSERT_TRUE(askWindowToClose(server.display, windows[0]));
+    ASSERT_TRUE(library.waitForExit(kSeconds));
+    EXPECT_TRUE(library.exited);
+    EXPECT_EQ(library.exitStatus, 0);
+    EXPECT_EQ(readFile(dir / "library-output.txt"), "");
+    EXPECT_FALSE(fileExists(state() + "/log.txt")) << "the reader ran";
+
+    writeFile(documents() + "/notes.djvu", "plain text, not DjVu\n");
+    ChildProcess failing;
+    ASSERT_TRUE(failing.start({launcher(), "--window", documents() + "/notes.djvu"}, elsewhere(), environment,
+                              dir / "failing-output.txt"));
+    ASSERT_TRUE(waitUntil([&] { return !(windows = windowsNamed(server.display, "djvu320")).empty(); }, kSeconds))
+        << readFile(dir / "failing-output.txt");
+    usleep(1500000);
+    EXPECT_TRUE(failing.running()) << "the reason went in less than two seconds";
+    EXPECT_FALSE(windowsNamed(server.display, "djvu320").empty());
+    usleep(1000000);
+    runTool({"xdotool", "key", "--window", std::to_string(windows[0]), "q"}, ".", {{"DISPLAY", server.display}});
+    ASSERT_TRUE(failing.waitForExit(kSeconds));
+    EXPECT_EQ(failing.exitStatus, 1);
+    EXPECT_EQ(readFile(dir / "failing-output.txt"),
+              "djvu320: not a DjVu document: " + documents() + "/notes.djvu\n");
 }
