@@ -129,6 +129,7 @@ const LayoutCase kLayouts[] = {
       {"books/book.djvu.save", "2\n1\n0\n0\n"},
       {"books/book.djvu.save.new", "1\n"},
       {"books/.hidden.djvu", ""},         {"books/.tools/inside.djvu", ""},
+      {"books/two\nlines.djvu", ""},
       {"books/notes.txt", ""},            {"books/djvu", ""},
       {"books/.djvu", ""}},
      {"books"},
