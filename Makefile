@@ -101,7 +101,8 @@ test-gp2x: deps
 		-DGP2X_TEST_MENU_DIR=$(abspath $(GP2X_TESTS_BUILD))/tests/menu >/dev/null
 	@cmake --build $(GP2X_BUILD) -j $(JOBS)
 	@scripts/gp2x-binary-check $(GP2X_STAGE)/djvu320 $(GP2X_STAGE)/shelf $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu \
-		$(GP2X_BUILD)/device-test-stage/djvu320 $(GP2X_BUILD)/check/gp2x_system_check
+		$(GP2X_BUILD)/device-test-stage/djvu320 $(GP2X_BUILD)/device-test-stage/shelf \
+		$(GP2X_BUILD)/check/gp2x_system_check
 	@cd $(GP2X_BUILD) && ctest --output-on-failure
 	@cmake -S . -B $(GP2X_TESTS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVICE_TOOLS=$(abspath $(GP2X_TOOLS)) \
 		-DGP2X_DEVICE_TEST_STAGE=$(abspath $(GP2X_BUILD))/emulated/stage >/dev/null

@@ -2,7 +2,7 @@
 #
 # The stage (${STAGE_DIR}) gets the menu's launcher, djvu320.gpe. The device
 # test stage (${CMAKE_BINARY_DIR}/device-test-stage) is laid out the same, but
-# its reader and launcher are the device test build: "/dev/mem" and
+# its reader, library screen and launcher are the device test build: "/dev/mem" and
 # "/dev/fb0" are files in DJVU320_DEVICE_DIR, and leaving goes to the stand-in
 # menu in GP2X_TEST_MENU_DIR. Only that stage ever runs on a PC (under the
 # emulator); DEVICE_TEST_STAGE names the folder tests start it from.
@@ -42,6 +42,16 @@ set_target_properties(djvu320_device_test PROPERTIES
 # Its card is the folder "card" beside the launcher, which a test makes.
 write_launcher(${testStage}/djvu320.gpe "${testMenuDir}" "${testMenuDir}/gp2xmenu" card)
 
+# The library screen the same way: its display and buttons are the files.
+add_executable(shelf_device_test shelf/shelf_main.cpp shelf/shelf_screen.cpp)
+target_link_libraries(shelf_device_test PRIVATE shelf_parts desktop_window platform SDL::SDL)
+target_device_files(shelf_device_test test)
+if(GP2X_SYSTEM)
+  gp2x_program(shelf_device_test)
+endif()
+set_target_properties(shelf_device_test PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${testStage} OUTPUT_NAME shelf)
+
 # Everything else is the staged file itself.
 set(shared splash.bmp digits.bmp .tools/ddjvu .tools/djvudump
     .tools/catalog/languages.xml .tools/catalog/en/messages.xml)
@@ -50,7 +60,7 @@ foreach(file IN LISTS shared)
   list(APPEND linkCommands COMMAND ${CMAKE_COMMAND} -E create_symlink ${STAGE_DIR}/${file} ${testStage}/${file})
 endforeach()
 add_custom_target(device_test_stage ALL ${linkCommands}
-  DEPENDS djvu320_device_test ddjvu djvudump tool_catalog pictures
+  DEPENDS djvu320_device_test shelf_device_test ddjvu djvudump tool_catalog pictures
   COMMENT "Laying out the device test stage"
   VERBATIM)
 

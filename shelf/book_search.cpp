@@ -59,7 +59,9 @@ std::string joined(const std::string& folder, const std::string& name)
 
 bool isDocumentName(const std::string& name)
 {
-    if (name.empty() || name[0] == '.')
+    // A path is handed on as one line: a name with a line break in it could
+    // not be.
+    if (name.empty() || name[0] == '.' || name.find('\n') != std::string::npos)
         return false;
     return endsWithFolded(name, ".djvu") || endsWithFolded(name, ".djv");
 }

@@ -19,7 +19,8 @@ constexpr int32_t kSearchDepth = 2;
 constexpr size_t kMaxDocuments = 2000;
 
 // Whether a file name is a document's: ending in ".djvu" or ".djv", in any
-// case (FAT cards show names in capitals), and not hidden (".name").
+// case (FAT cards show names in capitals), not hidden (".name") and without
+// a line break (the chosen path is printed as one line).
 bool isDocumentName(const std::string& name);
 
 // `path` made absolute against `workingFolder` and written plainly: no ".",

@@ -52,17 +52,49 @@ int sortedCharacter(char c)
     return c == '?' ? 0x7F : std::tolower(static_cast<unsigned char>(c));
 }
 
-// Negative, zero or positive as `one` sorts before, with or after `other`.
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Negative, zero or positive as `one` sorts before, with or after `other`:
+// character by character (sortedCharacter), but a run of digits against a
+// run of digits by the number it writes, so "volume 2" comes before
+// "volume 10".
 int compareFolded(const std::string& one, const std::string& other)
 {
-    const size_t common = std::min(one.size(), other.size());
-    for (size_t i = 0; i < common; ++i) {
+    size_t i = 0, k = 0;
+    while (i < one.size() && k < other.size()) {
+        if (isDigit(one[i]) && isDigit(other[k])) {
+            size_t endOne = i, endOther = k;
+            while (endOne < one.size() && isDigit(one[endOne]))
+                ++endOne;
+            while (endOther < other.size() && isDigit(other[endOther]))
+                ++endOther;
+            size_t startOne = i, startOther = k;
+            while (startOne + 1 < endOne && one[startOne] == '0')
+                ++startOne;
+            while (startOther + 1 < endOther && other[startOther] == '0')
+                ++startOther;
+            const size_t lengthOne = endOne - startOne, lengthOther = endOther - startOther;
+            if (lengthOne != lengthOther)
+                return lengthOne < lengthOther ? -1 : 1;
+            const int byValue = one.compare(startOne, lengthOne, other, startOther, lengthOther);
+            if (byValue != 0)
+                return byValue;
+            i = endOne;
+            k = endOther;
+            continue;
+        }
         const int a = sortedCharacter(one[i]);
-        const int b = sortedCharacter(other[i]);
+        const int b = sortedCharacter(other[k]);
         if (a != b)
             return a - b;
+        ++i;
+        ++k;
     }
-    return one.size() < other.size() ? -1 : one.size() > other.size() ? 1 : 0;
+    const bool oneLeft = i < one.size(), otherLeft = k < other.size();
+    return oneLeft == otherLeft ? 0 : oneLeft ? 1 : -1;
 }
 
 } // namespace

@@ -26,7 +26,8 @@ ShelfBook readShelfBook(const std::string& path);
 // The library's order: books read, newest position first; then the others,
 // by name as the screen shows it (shelf/shelf_text.h: "Čechov" among the
 // C's, names in letters it cannot show after the others), letters compared
-// without case; ties by path.
+// without case and numbers by their value ("volume 2" before "volume 10");
+// ties by path.
 bool comesBefore(const ShelfBook& one, const ShelfBook& other);
 void orderShelf(std::vector<ShelfBook>* books);
 

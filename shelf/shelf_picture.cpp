@@ -68,11 +68,18 @@ void drawSentence(Raster& raster, const std::string& title, const std::string& t
 {
     raster.fillRect(0, 0, raster.width, raster.height, kBackground);
     drawTitle(raster, title, "");
-    const std::vector<std::string> lines = wrapText(fontText(text), kShelfSentenceColumns);
+    std::vector<std::string> lines = wrapText(fontText(text), kShelfSentenceColumns);
     const int32_t lineStep = kFontLineHeight + 2;
-    const int32_t room = (kShelfFooterTop - kShelfListTop - 8) / lineStep;
-    for (int32_t i = 0; i < static_cast<int32_t>(lines.size()) && i < room; ++i)
-        drawBitmapText(raster, kMargin, kShelfListTop + 8 + i * lineStep, lines[static_cast<size_t>(i)], kText);
+    const size_t room = static_cast<size_t>((kShelfFooterTop - kShelfListTop - 8) / lineStep);
+    if (lines.size() > room) {
+        // What does not fit ends in "..." on the last line that does.
+        lines.resize(room);
+        std::string& last = lines.back();
+        const auto columns = static_cast<size_t>(kShelfSentenceColumns);
+        last = last.size() + 3 <= columns ? last + "..." : fitText(last + "....", columns);
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawBitmapText(raster, kMargin, kShelfListTop + 8 + static_cast<int32_t>(i) * lineStep, lines[i], kText);
     drawFooter(raster, footer);
 }
 
