@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/e2e/reader_session.h"
+#include "shelf/shelf_picture.h"
 #include "tests/gp2x/device_board.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
@@ -362,9 +363,9 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
 namespace {
 
 // A launch from the menu, as the GP2X has it: the launcher, the reader and
-// the stand-in menu laid out in the scratch folder, the library a stand-in
-// that chooses documents/book.djvu, the menu one that stays until it is told
-// to start the launcher again. Every process of the launch carries the
+// the library laid out in the scratch folder (the library the device test
+// build, or a stand-in that chooses documents/book.djvu at once), the menu
+// a stand-in that stays until it is told to start the launcher again. Every process of the launch carries the
 // launch's own DJVU320_MENU_RECORD in its environment, so those left
 // running can be counted whoever their parent is.
 struct MenuLaunch {
@@ -372,13 +373,16 @@ struct MenuLaunch {
     std::unique_ptr<DeviceBoard> devices;
     ChildProcess launcher;
 
-    MenuLaunch(ScratchDir& folder, const std::string& document) : scratch(folder)
+    MenuLaunch(ScratchDir& folder, const std::string& document, bool realLibrary = false) : scratch(folder)
     {
         namespace fs = std::filesystem;
         layOutStageFrom(DEVICE_TEST_STAGE, scratch);
         for (const char* program : {"djvu320", "djvu320.gpe"})
             fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/" + program, scratch / program);
-        writeFile(scratch / "shelf", "#!/bin/sh\necho \"$PWD/documents/book.djvu\"\n", 0755);
+        if (realLibrary)
+            fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/shelf", scratch / "shelf");
+        else
+            writeFile(scratch / "shelf", "#!/bin/sh\necho \"$PWD/documents/book.djvu\"\n", 0755);
         fs::create_directories(scratch / "documents");
         fs::copy_file(document, scratch / "documents/book.djvu");
         fs::create_directories(scratch / "devices");
@@ -408,6 +412,18 @@ struct MenuLaunch {
                 return pid;
         }
         return -1;
+    }
+
+    // The library shows its one book highlighted: B then opens it.
+    bool libraryShown() const
+    {
+        const Colour c = shelf_colours::kHighlight;
+        return waitUntilSteady(
+            [&] {
+                return devices->screen().at(3, kShelfListTop + 1) == pixelFromRgb(c.red, c.green, c.blue) &&
+                       !logHasLineStarting(scratch.path, "Selected mode");
+            },
+            kSettleSeconds);
     }
 
     // The reader shows its page and waits for a button.
@@ -455,17 +471,19 @@ struct MenuLaunch {
 
 } // namespace
 
-// 30 times: the menu starts the launcher, the library chooses, the reader
-// shows its page and Start leaves to the menu. After each, the menu is the
-// one process left of all the launches.
+// 30 times: the menu starts the launcher, B on the library opens the book,
+// the reader shows its page and Start leaves to the menu. After each, the
+// menu is the one process left of all the launches.
 TEST_F(DeviceSessionTest, ThirtyLaunchesFromTheMenuLeaveOnlyTheMenu)
 {
     ScratchDir scratch;
-    MenuLaunch launch(scratch, source->document.path);
+    MenuLaunch launch(scratch, source->document.path, true);
     ASSERT_TRUE(launch.start());
     std::vector<size_t> counts;
     for (int cycle = 1; cycle <= 30; ++cycle) {
         SCOPED_TRACE("launch " + std::to_string(cycle));
+        ASSERT_TRUE(launch.libraryShown()) << readFile(scratch / "launcher-output.txt");
+        launch.devices->press(kB);
         pid_t readerPid = -1;
         ASSERT_TRUE(launch.readerAtRest(readerPid)) << readFile(scratch / "launcher-output.txt");
         std::filesystem::remove(scratch / "menu-record.txt");
@@ -485,6 +503,33 @@ TEST_F(DeviceSessionTest, ThirtyLaunchesFromTheMenuLeaveOnlyTheMenu)
     RecordProperty("processes_left", seen);
     EXPECT_EQ(counts, std::vector<size_t>(30, 1)) << "processes left after each launch:" << seen;
     launch.endMenu();
+}
+
+// Start on the library goes back to the menu, without the reader; so does a
+// library that is killed. The menu is all that is left.
+TEST_F(DeviceSessionTest, StartOnTheLibraryOrItsEndGoesBackToTheMenu)
+{
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the library killed" : "Start");
+        ScratchDir scratch;
+        MenuLaunch launch(scratch, source->document.path, true);
+        ASSERT_TRUE(launch.start());
+        ASSERT_TRUE(launch.libraryShown()) << readFile(scratch / "launcher-output.txt");
+        if (killed) {
+            for (pid_t pid : processesWithEnvironment(launch.token()))
+                if (readProcessFile("/proc/" + std::to_string(pid) + "/cmdline").find("/shelf") != std::string::npos)
+                    kill(pid, SIGKILL);
+        } else {
+            launch.devices->press(kStart);
+        }
+        size_t left = 0;
+        EXPECT_EQ(launch.menuAlone(left), launch.launcher.pid);
+        EXPECT_EQ(left, 1u);
+        EXPECT_EQ(readFile(scratch / "menu-record.txt"), standInMenuRecord());
+        EXPECT_FALSE(fileExists(scratch / "log.txt")) << "the reader ran";
+        launch.endMenu();
+        EXPECT_TRUE(launch.launcher.waitForExit(kSettleSeconds));
+    }
 }
 
 // Killed by a fatal signal (a crash, a bus error, an out-of-memory kill) at
