@@ -100,8 +100,9 @@ test-gp2x: deps
 	@cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x.cmake -DCMAKE_BUILD_TYPE=Release \
 		-DGP2X_TEST_MENU_DIR=$(abspath $(GP2X_TESTS_BUILD))/tests/menu >/dev/null
 	@cmake --build $(GP2X_BUILD) -j $(JOBS)
-	@scripts/gp2x-binary-check $(GP2X_STAGE)/djvu320 $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu \
-		$(GP2X_BUILD)/device-test-stage/djvu320 $(GP2X_BUILD)/check/gp2x_system_check
+	@scripts/gp2x-binary-check $(GP2X_STAGE)/djvu320 $(GP2X_STAGE)/shelf $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu \
+		$(GP2X_BUILD)/device-test-stage/djvu320 $(GP2X_BUILD)/device-test-stage/shelf \
+		$(GP2X_BUILD)/check/gp2x_system_check
 	@cd $(GP2X_BUILD) && ctest --output-on-failure
 	@cmake -S . -B $(GP2X_TESTS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVICE_TOOLS=$(abspath $(GP2X_TOOLS)) \
 		-DGP2X_DEVICE_TEST_STAGE=$(abspath $(GP2X_BUILD))/emulated/stage >/dev/null

@@ -12,9 +12,11 @@
 #include <cstdlib>
 
 #include "app/app_context.h"
+#include "platform/menu_program.h"
 
 int main(int argc, char** argv)
 {
+    keepStartDescriptorsFromPrograms();
     auto* app = new AppContext;
     app->init();
     g_app = app;

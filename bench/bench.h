@@ -99,5 +99,7 @@ void scanRows(Bench& bench, const std::vector<int>& pageCounts);
 int scanOnce(int pages);
 // Redraws when the decoder is stopped or its peers send nothing, on the host.
 void decoderFaultRows(Bench& bench, const std::string& label, const std::string& document, int densePage);
-// A measurement by itself, of the device build's tools under the emulator.
+// Measurements by themselves, of the device build's tools under the emulator.
+void devicePauseRow(Bench& bench, const DeviceCounting& counting, const std::string& document, int densePage,
+                    int pauseSeconds);
 void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::string& document, const std::string& lags);

@@ -280,9 +280,26 @@ int main(int argc, char** argv)
         printTable(bench.rows);
         return 0;
     }
+    if (!arguments.empty() && arguments.size() <= 2 && arguments[0] == "device-pause") {
+        const std::string book = "djvu3spec.djvu";
+        std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/" + book;
+        DeviceCounting device = deviceCounting(bench);
+        if (device.tools.empty())
+            return 1;
+        static ScratchDir work;
+        layOutStage(work);
+        std::error_code failed;
+        if (!fs::copy_file(document, work / book, failed))
+            fail("no " + document);
+        fs::current_path(work.path);
+        devicePauseRow(bench, device, book, densestPage(bench, book),
+                       arguments.size() == 2 ? atoi(arguments[1].c_str()) : 300);
+        printTable(bench.rows);
+        return 0;
+    }
     if (!arguments.empty()) {
         fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS] | "
-                        "decoder-faults]\n");
+                        "decoder-faults | device-pause [SECONDS]]\n");
         return 2;
     }
     return measure(bench);

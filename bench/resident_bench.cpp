@@ -770,3 +770,38 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
         }
     }
 }
+
+// The first press after a pause in the reading, on the device build: the
+// same coarse scroll down the middle column of the densest page at s1 after
+// the usual pause (1.5 s, past the work ahead) and after `pauseSeconds`,
+// the decoder at its default settings, so with no time limit of its own;
+// beside, the same press with no decoder running, as a decoder that ended
+// while the reader paused leaves it. Target: at most twice the usual press.
+void devicePauseRow(Bench& bench, const DeviceCounting& counting, const std::string& document, int densePage,
+                    int pauseSeconds)
+{
+    auto at = [&](int down) {
+        return bench.window(document, densePage, 1, bench.middle(document, densePage, 1).first, down);
+    };
+    constexpr int kIdlePause = 1500, kSettle = 6000;
+    std::map<std::string, std::string> defaults = {{"DJVU320_DECODER_IDLE", ""},
+                                                   {"DJVU320_DECODER_AHEAD_MS", ""},
+                                                   {"DJVU320_DECODER_DIR", decoderFolder("device-pause")},
+                                                   {"DJVU320_DECODER_MARKS", "1"}};
+    DeviceSession session{bench, counting, defaults, {}};
+    session.press(at(0), kSettle);
+    double usual = session.press(at(kCoarseVerticalStep), pauseSeconds * 1000);
+    double paused = session.press(at(2 * kCoarseVerticalStep), kIdlePause);
+    std::map<std::string, std::string> fresh = defaults;
+    fresh["DJVU320_DECODER_DIR"] = decoderFolder("device-pause-fresh");
+    DeviceSession restarted{bench, counting, fresh, {}};
+    double started = restarted.press(at(2 * kCoarseVerticalStep), 0);
+    bench.rows.push_back(
+        {"A press after a pause, ARM instructions, millions, device build (after the pause | after 1.5 s)",
+         "page " + std::to_string(densePage) + " (densest), s1, coarse scroll down the middle column, after " +
+             std::to_string(pauseSeconds) + " s (with a decoder to start instead: " + numberText(started / 1e6, 1) +
+             ")",
+         numberText(paused / 1e6, 2), "", numberText(usual / 1e6, 2), "",
+         numberText(paused / usual, 2), "<= 2", verdictText(paused <= 2 * usual, numberText(paused / usual - 2, 2))});
+}
+

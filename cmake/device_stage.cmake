@@ -2,18 +2,21 @@
 #
 # The stage (${STAGE_DIR}) gets the menu's launcher, djvu320.gpe. The device
 # test stage (${CMAKE_BINARY_DIR}/device-test-stage) is laid out the same, but
-# its reader and launcher are the device test build: "/dev/mem" and
+# its reader, library screen and launcher are the device test build: "/dev/mem" and
 # "/dev/fb0" are files in DJVU320_DEVICE_DIR, and leaving goes to the stand-in
 # menu in GP2X_TEST_MENU_DIR. Only that stage ever runs on a PC (under the
 # emulator); DEVICE_TEST_STAGE names the folder tests start it from.
 
-# The launcher with the menu it goes back to when there is nothing to read.
-function(write_launcher path MENU_DIR MENU_PROGRAM)
+# The launcher with the menu it goes back to and the card whose top folders
+# the library looks in (a relative CARD_DIR is taken from the launcher's own
+# folder).
+function(write_launcher path MENU_DIR MENU_PROGRAM CARD_DIR)
   configure_file(${PROJECT_SOURCE_DIR}/platform/launcher/djvu320.gpe.in ${path}
     @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                            WORLD_READ WORLD_EXECUTE)
 endfunction()
-write_launcher(${STAGE_DIR}/djvu320.gpe "${MENU_DIR}" "${MENU_PROGRAM}")
+set(CARD_DIR "/mnt/sd" CACHE STRING "Where the GP2X mounts the SD card, whose top folders the library looks in")
+write_launcher(${STAGE_DIR}/djvu320.gpe "${MENU_DIR}" "${MENU_PROGRAM}" "${CARD_DIR}")
 
 set(GP2X_TEST_MENU_DIR "" CACHE PATH
     "Folder of the stand-in menu program (gp2xmenu) that the device test build leaves to")
@@ -36,7 +39,18 @@ target_menu_program(djvu320_device_test "${testMenuDir}" "${testMenuDir}/gp2xmen
 set_target_properties(djvu320_device_test PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${testStage} OUTPUT_NAME djvu320)
 
-write_launcher(${testStage}/djvu320.gpe "${testMenuDir}" "${testMenuDir}/gp2xmenu")
+# Its card is the folder "card" beside the launcher, which a test makes.
+write_launcher(${testStage}/djvu320.gpe "${testMenuDir}" "${testMenuDir}/gp2xmenu" card)
+
+# The library screen the same way: its display and buttons are the files.
+add_executable(shelf_device_test shelf/shelf_main.cpp shelf/shelf_screen.cpp)
+target_link_libraries(shelf_device_test PRIVATE shelf_parts desktop_window platform SDL::SDL)
+target_device_files(shelf_device_test test)
+if(GP2X_SYSTEM)
+  gp2x_program(shelf_device_test)
+endif()
+set_target_properties(shelf_device_test PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${testStage} OUTPUT_NAME shelf)
 
 # Everything else is the staged file itself.
 set(shared splash.bmp digits.bmp .tools/ddjvu .tools/djvudump
@@ -46,7 +60,7 @@ foreach(file IN LISTS shared)
   list(APPEND linkCommands COMMAND ${CMAKE_COMMAND} -E create_symlink ${STAGE_DIR}/${file} ${testStage}/${file})
 endforeach()
 add_custom_target(device_test_stage ALL ${linkCommands}
-  DEPENDS djvu320_device_test ddjvu djvudump tool_catalog pictures
+  DEPENDS djvu320_device_test shelf_device_test ddjvu djvudump tool_catalog pictures
   COMMENT "Laying out the device test stage"
   VERBATIM)
 

@@ -6,3 +6,9 @@
 // stand-in that records how it was started.
 const char* menuDirectory();
 const char* menuProgram();
+
+// Marks every descriptor the process was started with, beyond the standard
+// three, close-on-exec: none reaches a renderer or the menu the reader
+// becomes. A launcher that hands the reader one end of a pipe sees that pipe
+// end at the menu's start as well as at the reader's own end.
+void keepStartDescriptorsFromPrograms();

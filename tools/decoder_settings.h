@@ -14,8 +14,8 @@
 //   DJVU320_DECODER=off        always decode in the renderer itself
 //   DJVU320_DECODER_DIR=path   the socket folder instead of the default (on
 //                              the GP2X only the start of the abstract names)
-//   DJVU320_DECODER_IDLE=s     end after s seconds without a request (default
-//                              300)
+//   DJVU320_DECODER_IDLE=s     end after s seconds without a request (by
+//                              default never: it ends once its readers have)
 //   DJVU320_DECODER_AHEAD_MS=n idle time before decoding ahead (default 300;
 //                              0: never)
 //   DJVU320_DECODER_WAIT_MS=n  how long a request to the decoder may take,
@@ -39,7 +39,7 @@ struct DecoderSettings {
     // The folder lies where every user may make names (/tmp): one made there
     // by another user gives way to one of this user's beside it.
     bool folderInSharedPlace = false;
-    int idleSeconds = 300;
+    int idleSeconds = 0; // 0: no limit
     int aheadMilliseconds = 300;
     int answerMilliseconds = 20000;
     int stallMilliseconds = 0;

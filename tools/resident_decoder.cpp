@@ -252,7 +252,10 @@ void ResidentDecoder::loop()
             if (readersGone() || documentReplaced())
                 finish();
         }
-        if (now - lastRequest_ >= static_cast<long long>(setup_.settings.idleSeconds) * 1000)
+        // A pause in the reading keeps the page held: by default only the
+        // readers' end ends the decoder.
+        if (setup_.settings.idleSeconds > 0 &&
+            now - lastRequest_ >= static_cast<long long>(setup_.settings.idleSeconds) * 1000)
             finish();
         if (aheadDue_ >= 0 && now >= aheadDue_) {
             aheadDue_ = -1;

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "tests/e2e/reader_session.h"
+#include "shelf/shelf_picture.h"
 #include "tests/gp2x/device_board.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -358,48 +360,236 @@ TEST_F(DeviceSessionTest, AMissingOrUnfitDeviceIsAnSdlFailureThatLeavesToTheMenu
     }
 }
 
-// Started by the menu's launcher, the reader is the launcher's child. Killed
-// by a fatal signal (a crash, a bus error, an out-of-memory kill) it cannot
-// leave to the menu by itself; the launcher then starts the menu.
-TEST_F(DeviceSessionTest, TheLauncherStartsTheMenuAfterTheReaderIsKilled)
-{
-    namespace fs = std::filesystem;
-    for (int signalNumber : {SIGSEGV, SIGBUS, SIGKILL}) {
-        SCOPED_TRACE(strsignal(signalNumber));
-        ScratchDir scratch;
+namespace {
+
+// A launch from the menu, as the GP2X has it: the launcher, the reader and
+// the library laid out in the scratch folder (the library the device test
+// build, or a stand-in that chooses documents/book.djvu at once), the menu
+// a stand-in that stays until it is told to start the launcher again. Every process of the launch carries the
+// launch's own DJVU320_MENU_RECORD in its environment, so those left
+// running can be counted whoever their parent is.
+struct MenuLaunch {
+    ScratchDir& scratch;
+    std::unique_ptr<DeviceBoard> devices;
+    ChildProcess launcher;
+
+    MenuLaunch(ScratchDir& folder, const std::string& document, bool realLibrary = false) : scratch(folder)
+    {
+        namespace fs = std::filesystem;
         layOutStageFrom(DEVICE_TEST_STAGE, scratch);
         for (const char* program : {"djvu320", "djvu320.gpe"})
             fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/" + program, scratch / program);
+        if (realLibrary)
+            fs::copy_file(std::string(DEVICE_TEST_STAGE) + "/shelf", scratch / "shelf");
+        else
+            writeFile(scratch / "shelf", "#!/bin/sh\necho \"$PWD/documents/book.djvu\"\n", 0755);
         fs::create_directories(scratch / "documents");
-        fs::copy_file(source->document.path, scratch / "documents/book.djvu");
+        fs::copy_file(document, scratch / "documents/book.djvu");
         fs::create_directories(scratch / "devices");
-        DeviceBoard devices(scratch / "devices");
+        devices = std::make_unique<DeviceBoard>(scratch / "devices");
+    }
 
-        ChildProcess launcher;
-        ASSERT_TRUE(launcher.start({scratch / "djvu320.gpe"}, "/",
-                                   {{"DJVU320_DEVICE_DIR", scratch / "devices"},
-                                    {"DJVU320_MENU_RECORD", scratch / "menu-record.txt"}},
-                                   scratch / "launcher-output.txt"));
-        // The reader has shown its page and waits for a button.
-        pid_t readerPid = -1;
-        ASSERT_TRUE(waitUntilSteady(
+    std::string token() const { return "DJVU320_MENU_RECORD=" + scratch / "menu-record.txt"; }
+
+    bool start()
+    {
+        return launcher.start({scratch / "djvu320.gpe"}, "/",
+                              {{"DJVU320_DEVICE_DIR", scratch / "devices"},
+                               {"DJVU320_MENU_RECORD", scratch / "menu-record.txt"},
+                               {"DJVU320_MENU_AGAIN", scratch / "djvu320.gpe"}},
+                              scratch / "launcher-output.txt");
+    }
+
+    // The reader's process (under the emulator, the emulator's), or -1.
+    pid_t reader() const
+    {
+        const std::string program = scratch / "djvu320";
+        const std::string document = scratch / "documents/book.djvu";
+        for (pid_t pid : processesWithEnvironment(token())) {
+            std::string line = readProcessFile("/proc/" + std::to_string(pid) + "/cmdline");
+            if (line.find(program + std::string(1, '\0') + document) != std::string::npos ||
+                line.find("/djvu320" + std::string(1, '\0') + document) != std::string::npos)
+                return pid;
+        }
+        return -1;
+    }
+
+    // The library shows its one book highlighted: B then opens it.
+    bool libraryShown() const
+    {
+        const Colour c = shelf_colours::kHighlight;
+        return waitUntilSteady(
             [&] {
-                const std::vector<pid_t> children = childrenOf(launcher.pid);
-                readerPid = children.size() == 1 ? children[0] : -1;
-                return readerPid > 0 && logHasLineStarting(scratch.path, "Piping: ") &&
-                       childrenOf(readerPid).empty();
+                return devices->screen().at(3, kShelfListTop + 1) == pixelFromRgb(c.red, c.green, c.blue) &&
+                       !logHasLineStarting(scratch.path, "Selected mode");
             },
-            kSettleSeconds))
-            << readFile(scratch / "launcher-output.txt");
-        ASSERT_EQ(kill(readerPid, signalNumber), 0);
+            kSettleSeconds);
+    }
 
-        ASSERT_TRUE(launcher.waitForExit(kSettleSeconds)) << "the launcher did not end";
-        EXPECT_TRUE(launcher.exited);
-        EXPECT_EQ(launcher.exitStatus, 0);
+    // The reader shows its page and waits for a button.
+    bool readerAtRest(pid_t& pid) const
+    {
+        return waitUntilSteady(
+            [&] {
+                pid = reader();
+                return pid > 0 && logHasLineStarting(scratch.path, "Piping: ") && childrenOf(pid).empty();
+            },
+            kSettleSeconds);
+    }
+
+    // The stand-in menu's process once it has started, or -1.
+    pid_t menu() const
+    {
+        const std::string program = std::string(MENU_STANDIN) + std::string(1, '\0');
+        for (pid_t pid : processesWithEnvironment(token()))
+            if (readProcessFile("/proc/" + std::to_string(pid) + "/cmdline") == program)
+                return pid;
+        return -1;
+    }
+
+    // The menu has started and nothing else of the launch runs (the count
+    // of processes left, `left`, is 1), or what is left ten seconds after the
+    // menu's start. The menu's process, or -1 when it has not started.
+    pid_t menuAlone(size_t& left) const
+    {
+        pid_t started = -1;
+        if (!waitUntil([&] { return fileExists(scratch / "menu-record.txt") && (started = menu()) > 0; },
+                       kSettleSeconds))
+            return -1;
+        waitUntilSteady([&] { return processesWithEnvironment(token()).size() == 1; }, 10);
+        left = processesWithEnvironment(token()).size();
+        return started;
+    }
+
+    void endMenu() const
+    {
+        for (pid_t pid : processesWithEnvironment(token()))
+            kill(pid, SIGTERM);
+        waitUntil([&] { return processesWithEnvironment(token()).empty(); }, kSettleSeconds);
+    }
+};
+
+} // namespace
+
+// 30 times: the menu starts the launcher, B on the library opens the book,
+// the reader shows its page and Start leaves to the menu. After each, the
+// menu is the one process left of all the launches.
+TEST_F(DeviceSessionTest, ThirtyLaunchesFromTheMenuLeaveOnlyTheMenu)
+{
+    ScratchDir scratch;
+    MenuLaunch launch(scratch, source->document.path, true);
+    ASSERT_TRUE(launch.start());
+    std::vector<size_t> counts;
+    for (int cycle = 1; cycle <= 30; ++cycle) {
+        SCOPED_TRACE("launch " + std::to_string(cycle));
+        ASSERT_TRUE(launch.libraryShown()) << readFile(scratch / "launcher-output.txt");
+        launch.devices->press(kB);
+        pid_t readerPid = -1;
+        ASSERT_TRUE(launch.readerAtRest(readerPid)) << readFile(scratch / "launcher-output.txt");
+        std::filesystem::remove(scratch / "menu-record.txt");
+        launch.devices->press(kStart);
+        size_t left = 0;
+        pid_t menu = launch.menuAlone(left);
+        counts.push_back(left);
+        ASSERT_GT(menu, 0) << "no menu after launch " << cycle;
         EXPECT_EQ(readFile(scratch / "menu-record.txt"), standInMenuRecord());
-        const std::vector<std::string> log = splitLines(readFile(scratch / "log.txt"));
-        ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.back().substr(0, 7), "Piping:") << "the reader did not leave by itself";
+        EXPECT_EQ(lastLine(splitLines(readFile(scratch / "log.txt"))), "quit");
+        std::filesystem::remove(scratch / "log.txt");
+        ASSERT_EQ(kill(menu, SIGUSR1), 0);
+    }
+    std::string seen;
+    for (size_t count : counts)
+        seen += " " + std::to_string(count);
+    RecordProperty("processes_left", seen);
+    EXPECT_EQ(counts, std::vector<size_t>(30, 1)) << "processes left after each launch:" << seen;
+    launch.endMenu();
+}
+
+// Start on the library goes back to the menu, without the reader; so does a
+// library that is killed. The menu is all that is left.
+TEST_F(DeviceSessionTest, StartOnTheLibraryOrItsEndGoesBackToTheMenu)
+{
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the library killed" : "Start");
+        ScratchDir scratch;
+        MenuLaunch launch(scratch, source->document.path, true);
+        ASSERT_TRUE(launch.start());
+        ASSERT_TRUE(launch.libraryShown()) << readFile(scratch / "launcher-output.txt");
+        if (killed) {
+            for (pid_t pid : processesWithEnvironment(launch.token()))
+                if (readProcessFile("/proc/" + std::to_string(pid) + "/cmdline").find("/shelf") != std::string::npos)
+                    kill(pid, SIGKILL);
+        } else {
+            launch.devices->press(kStart);
+        }
+        size_t left = 0;
+        EXPECT_EQ(launch.menuAlone(left), launch.launcher.pid);
+        EXPECT_EQ(left, 1u);
+        EXPECT_EQ(readFile(scratch / "menu-record.txt"), standInMenuRecord());
+        EXPECT_FALSE(fileExists(scratch / "log.txt")) << "the reader ran";
+        launch.endMenu();
+        EXPECT_TRUE(launch.launcher.waitForExit(kSettleSeconds));
+    }
+}
+
+// Killed by a fatal signal (a crash, a bus error, an out-of-memory kill) at
+// any point, the reader cannot leave to the menu by itself: the launcher
+// then starts it, and it is all that is left.
+TEST_F(DeviceSessionTest, TheLauncherStartsTheMenuAfterTheReaderIsKilledAtAnyPoint)
+{
+    enum Moment { kAtItsStart, kWhileItRenders, kAtRest };
+    struct Case {
+        const char* what;
+        Moment moment;
+        int signalNumber;
+    };
+    const Case cases[] = {
+        {"killed as soon as it runs", kAtItsStart, SIGKILL},
+        {"a crash as soon as it runs", kAtItsStart, SIGSEGV},
+        {"killed while its renderer runs", kWhileItRenders, SIGKILL},
+        {"a crash while its renderer runs", kWhileItRenders, SIGSEGV},
+        {"a crash at rest", kAtRest, SIGSEGV},
+        {"a bus error at rest", kAtRest, SIGBUS},
+        {"killed at rest", kAtRest, SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        MenuLaunch launch(scratch, source->document.path);
+        if (c.moment == kWhileItRenders) {
+            std::filesystem::rename(scratch / ".tools/ddjvu", scratch / ".tools/ddjvu.real");
+            writeTool(scratch, "ddjvu",
+                      "#!/bin/sh\necho >>slow-renders.txt\nsleep 2\nexec \"$(dirname \"$0\")/ddjvu.real\" \"$@\"\n");
+        }
+        ASSERT_TRUE(launch.start());
+        pid_t readerPid = -1;
+        if (c.moment == kAtItsStart) {
+            ASSERT_TRUE(waitUntil([&] { return (readerPid = launch.reader()) > 0; }, kSettleSeconds));
+        } else if (c.moment == kWhileItRenders) {
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    readerPid = launch.reader();
+                    return readerPid > 0 && fileExists(scratch / "slow-renders.txt") &&
+                           !childrenOf(readerPid).empty();
+                },
+                kSettleSeconds));
+        } else {
+            ASSERT_TRUE(launch.readerAtRest(readerPid)) << readFile(scratch / "launcher-output.txt");
+        }
+        ASSERT_EQ(kill(readerPid, c.signalNumber), 0);
+
+        size_t left = 0;
+        pid_t menu = launch.menuAlone(left);
+        EXPECT_EQ(menu, launch.launcher.pid);
+        EXPECT_EQ(left, 1u);
+        EXPECT_EQ(readFile(scratch / "menu-record.txt"), standInMenuRecord());
+        if (c.moment == kAtRest) {
+            const std::vector<std::string> log = splitLines(readFile(scratch / "log.txt"));
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back().substr(0, 7), "Piping:") << "the reader did not leave by itself";
+        }
+        launch.endMenu();
+        EXPECT_TRUE(launch.launcher.waitForExit(kSettleSeconds));
     }
 }
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "tests/e2e/x_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
@@ -22,6 +24,7 @@ constexpr double kSeconds = 60;
 const std::pair<const char*, int> kInstalled[] = {
     {"bin/djvu320", 0755},
     {"share/djvu320/djvu320", 0755},
+    {"share/djvu320/shelf", 0755},
     {"share/djvu320/splash.bmp", 0644},
     {"share/djvu320/digits.bmp", 0644},
     {"share/djvu320/.tools/djvudump", 0755},
@@ -122,7 +125,7 @@ TEST(Install, EveryFileGoesUnderThePrefixAndUninstallTakesThemAway)
     // The launcher and the entry name the installed files by absolute paths.
     EXPECT_NE(readFile(prefix + "/bin/djvu320").find("share='" + prefix + "/share/djvu320'"), std::string::npos);
     const std::string entry = readFile(prefix + "/share/applications/djvu320.desktop");
-    EXPECT_NE(entry.find("Exec=" + prefix + "/bin/djvu320 %f\n"), std::string::npos);
+    EXPECT_NE(entry.find("Exec=" + prefix + "/bin/djvu320 --window %f\n"), std::string::npos);
     EXPECT_NE(entry.find("MimeType=image/vnd.djvu;image/x-djvu;\n"), std::string::npos);
     EXPECT_NE(entry.find("Icon=djvu320\n"), std::string::npos);
     ProcessResult valid = runTool({"desktop-file-validate", prefix + "/share/applications/djvu320.desktop"});
@@ -198,7 +201,10 @@ TEST_F(LauncherTest, OpensADocumentFromAnotherFolderAndWorksInTheStateFolder)
     EXPECT_EQ(modeOf(state()), 0700);
     EXPECT_EQ(filesUnder(home()),
               (std::vector<std::string>{".local/state/djvu320/.tools", ".local/state/djvu320/digits.bmp",
-                                        ".local/state/djvu320/log.txt", ".local/state/djvu320/splash.bmp"}));
+                                        ".local/state/djvu320/log.txt", ".local/state/djvu320/recent.txt",
+                                        ".local/state/djvu320/splash.bmp"}));
+    // The book, by the path it was opened by, is the recent list's.
+    EXPECT_EQ(readFile(state() + "/recent.txt"), elsewhere() + "/../documents/book.djvu\n");
 }
 
 TEST_F(LauncherTest, RelativeXdgFoldersAreIgnored)
@@ -219,18 +225,18 @@ TEST_F(LauncherTest, RelativeXdgFoldersAreIgnored)
 TEST_F(LauncherTest, BadInputGivesOneLineAndWritesNothing)
 {
     writeFile(documents() + "/notes.djvu", "plain text, not DjVu\n");
-    fs::create_directories(documents() + "/folder.djvu");
+    // There, but no file to read (a folder is the library's).
+    fs::create_symlink("/dev/null", documents() + "/unreadable.djvu");
     struct Case {
         std::vector<std::string> arguments;
         int status;
         std::string line;
     };
     const Case cases[] = {
-        {{}, 2, "usage: djvu320 DOCUMENT.djvu    (the keys: man djvu320)"},
-        {{"--help"}, 0, "usage: djvu320 DOCUMENT.djvu    (the keys: man djvu320)"},
+        {{"--help"}, 0, "usage: djvu320 [DOCUMENT.djvu | FOLDER...]    (the keys: man djvu320)"},
         {{"../documents/missing.djvu"}, 1, "djvu320: no such document: " + elsewhere() + "/../documents/missing.djvu"},
         {{documents() + "/notes.djvu"}, 1, "djvu320: not a DjVu document: " + documents() + "/notes.djvu"},
-        {{documents() + "/folder.djvu"}, 1, "djvu320: cannot read " + documents() + "/folder.djvu"},
+        {{documents() + "/unreadable.djvu"}, 1, "djvu320: cannot read " + documents() + "/unreadable.djvu"},
         // A name the shell must not take apart.
         {{"$(touch injected); `touch injected` 'x\" ;touch injected"}, 1,
          "djvu320: no such document: " + elsewhere() + "/$(touch injected); `touch injected` 'x\" ;touch injected"},
@@ -369,4 +375,182 @@ TEST_F(LauncherTest, AFolderNotTheUsersOwnAloneIsRefused)
             EXPECT_EQ(filesUnder(home() + "/private"), std::vector<std::string>{});
         }
     }
+}
+
+namespace {
+
+// The library as a stand-in in the installed share folder: records its
+// folder and arguments (`--say TEXT` in say.txt, the rest in shelf.txt),
+// then does `choice`.
+void installStandInShelf(const std::string& share, const std::string& choice)
+{
+    writeFile(share + "/shelf",
+              "#!/bin/sh\n"
+              "if [ \"$1\" = --say ]; then printf '%s\\n' \"$PWD\" \"$2\" >>'" + share + "/say.txt'; exit 0; fi\n"
+              "printf '%s\\n' \"$PWD\" \"$#\" \"$@\" >'" + share + "/shelf.txt'\n" + choice + "\n",
+              0755);
+}
+
+} // namespace
+
+// Without a document, or with folders, the library chooses: over the user's
+// documents folder (from the environment, from user-dirs.dirs, else
+// ~/Documents, when it is there), the folders given made absolute, and the
+// recent list in the working folder; what it chooses is read, a choice that
+// cannot be shows its reason in a window, Start on it is a plain end.
+TEST_F(LauncherTest, TheLibraryChoosesOverTheDocumentsFolderTheFoldersGivenAndTheBooksReadBefore)
+{
+    const std::string share = prefix() + "/share/djvu320";
+    writeFile(documents() + "/notes.djvu", "plain text, not DjVu\n");
+    fs::create_directories(home() + "/Books");
+    fs::create_directories(home() + "/Documents");
+    fs::create_directories(home() + "/.config");
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        const char* userDirs; // the line in ~/.config/user-dirs.dirs, or nullptr
+        std::vector<std::string> folders; // the library's, after --recent FILE
+        std::string choice;               // the stand-in's last command
+        int status;
+        std::string say;    // the reason shown in a window, "" for none
+        bool read;          // the reader opened book.djvu
+    };
+    const std::string book = documents() + "/book.djvu";
+    const Case cases[] = {
+        {"no argument: ~/Documents", {}, {}, nullptr, {home() + "/Documents"}, "echo '" + book + "'", 0, "", true},
+        {"XDG_DOCUMENTS_DIR", {}, {{"XDG_DOCUMENTS_DIR", documents()}}, nullptr, {documents()}, "exit 3", 0, "",
+         false},
+        {"user-dirs.dirs", {}, {}, "XDG_DOCUMENTS_DIR=\"$HOME/Books\"", {home() + "/Books"}, "exit 3", 0, "",
+         false},
+        {"folders given, relative", {"../documents", home() + "/Books"}, {{"XDG_DOCUMENTS_DIR", dir / "none"}},
+         nullptr, {elsewhere() + "/../documents", home() + "/Books"}, "exit 3", 0, "", false},
+        {"a choice that is not DjVu", {}, {}, nullptr, {home() + "/Documents"},
+         "echo '" + documents() + "/notes.djvu'", 1, "djvu320: not a DjVu document: " + documents() + "/notes.djvu",
+         false},
+        {"a library that cannot be shown", {}, {}, nullptr, {home() + "/Documents"}, "exit 1", 1, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installStandInShelf(share, c.choice);
+        fs::remove(share + "/say.txt");
+        fs::remove(share + "/shelf.txt");
+        fs::remove(home() + "/.config/user-dirs.dirs");
+        fs::remove(state() + "/log.txt");
+        if (c.userDirs != nullptr)
+            writeFile(home() + "/.config/user-dirs.dirs", "# the user's folders\n" + std::string(c.userDirs) + "\n");
+        ProcessOptions options;
+        options.environment = environment();
+        for (const auto& [name, value] : c.environment)
+            options.environment[name] = value;
+        options.seconds = kSeconds;
+        options.stopWhen = [this] { return logHasLineStarting(state(), "Piping: "); };
+        std::vector<std::string> argv = {launcher()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ProcessResult result = runProgram(argv, elsewhere(), options);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitStatus, c.status) << result.output;
+        std::string expected = state() + "\n" + std::to_string(c.folders.size() + 2) + "\n--recent\n" + state() +
+                               "/recent.txt\n";
+        for (const std::string& folder : c.folders)
+            expected += folder + "\n";
+        EXPECT_EQ(readFile(share + "/shelf.txt"), expected);
+        EXPECT_EQ(readFile(share + "/say.txt"), c.say.empty() ? "" : share + "\n" + c.say + "\n");
+        EXPECT_EQ(logHasLineStarting(state(), "Piping: "), c.read);
+    }
+}
+
+// Started from the desktop's entry (--window), a document that cannot be
+// read shows the reason in a window as well as on standard error; from a
+// terminal, only there.
+TEST_F(LauncherTest, FromTheDesktopEntryTheReasonForNotReadingIsShownInAWindow)
+{
+    const std::string share = prefix() + "/share/djvu320";
+    installStandInShelf(share, "exit 3");
+    writeFile(documents() + "/notes.djvu", "plain text, not DjVu\n");
+    writeFile(documents() + "/damaged.djvu", std::string("AT&TFORM\0\0\0\x20" "DJVUnothing more", 24));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+        bool window;
+    };
+    const Case cases[] = {
+        {{"--window", documents() + "/notes.djvu"}, "djvu320: not a DjVu document: " + documents() + "/notes.djvu",
+         true},
+        {{"--window", documents() + "/missing.djvu"}, "djvu320: no such document: " + documents() + "/missing.djvu",
+         true},
+        {{"--window", documents() + "/damaged.djvu"}, "Could not get djvu page count.", true},
+        {{documents() + "/notes.djvu"}, "djvu320: not a DjVu document: " + documents() + "/notes.djvu", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(share + "/say.txt");
+        std::vector<std::string> argv = {launcher()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ProcessResult result = runProcess(argv, elsewhere(), environment(), nullptr, kSeconds);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(lastLine(splitLines(result.output)), c.line);
+        EXPECT_EQ(readFile(share + "/say.txt"), c.window ? share + "\n" + c.line + "\n" : "");
+    }
+}
+
+namespace {
+
+// The windows on `display` whose names end in `name`, by xdotool.
+std::vector<unsigned long> windowsNamed(const std::string& display, const std::string& name)
+{
+    ProcessResult found = runTool({"xdotool", "search", "--name", name + "$"}, ".",
+                                  {{"DISPLAY", display}});
+    std::vector<unsigned long> windows;
+    for (const std::string& line : splitLines(found.output))
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            windows.push_back(std::stoul(line));
+    return windows;
+}
+
+} // namespace
+
+// In a real window: the desktop entry's start without a document opens the
+// library's window, which closing leaves with nothing more; a document that
+// cannot be read shows the reason in a window that stays at least two
+// seconds, then goes at a key.
+TEST_F(LauncherTest, InAnXWindowTheLibraryOpensWithoutADocumentAndAReasonIsShown)
+{
+    XServer server;
+    ASSERT_TRUE(server.start(dir.path)) << server.error;
+    std::map<std::string, std::string> environment = this->environment();
+    environment["SDL_VIDEODRIVER"] = "x11";
+    environment["XDG_DOCUMENTS_DIR"] = documents();
+    for (const auto& [name, value] : server.clientEnvironment())
+        environment[name] = value;
+
+    ChildProcess library;
+    ASSERT_TRUE(library.start({launcher(), "--window"}, elsewhere(), environment, dir / "library-output.txt"));
+    std::vector<unsigned long> windows;
+    ASSERT_TRUE(waitUntil([&] { return !(windows = windowsNamed(server.display, "djvu320")).empty(); }, kSeconds))
+        << readFile(dir / "library-output.txt");
+    EXPECT_TRUE(library.running());
+    ASSERT_TRUE(askWindowToClose(server.display, windows[0]));
+    ASSERT_TRUE(library.waitForExit(kSeconds));
+    EXPECT_TRUE(library.exited);
+    EXPECT_EQ(library.exitStatus, 0);
+    EXPECT_EQ(readFile(dir / "library-output.txt"), "");
+    EXPECT_FALSE(fileExists(state() + "/log.txt")) << "the reader ran";
+
+    writeFile(documents() + "/notes.djvu", "plain text, not DjVu\n");
+    ChildProcess failing;
+    ASSERT_TRUE(failing.start({launcher(), "--window", documents() + "/notes.djvu"}, elsewhere(), environment,
+                              dir / "failing-output.txt"));
+    ASSERT_TRUE(waitUntil([&] { return !(windows = windowsNamed(server.display, "djvu320")).empty(); }, kSeconds))
+        << readFile(dir / "failing-output.txt");
+    usleep(1500000);
+    EXPECT_TRUE(failing.running()) << "the reason went in less than two seconds";
+    EXPECT_FALSE(windowsNamed(server.display, "djvu320").empty());
+    usleep(1000000);
+    runTool({"xdotool", "key", "--window", std::to_string(windows[0]), "q"}, ".", {{"DISPLAY", server.display}});
+    ASSERT_TRUE(failing.waitForExit(kSeconds));
+    EXPECT_EQ(failing.exitStatus, 1);
+    EXPECT_EQ(readFile(dir / "failing-output.txt"),
+              "djvu320: not a DjVu document: " + documents() + "/notes.djvu\n");
 }

@@ -242,6 +242,34 @@ std::vector<pid_t> childrenOf(pid_t parent)
     return children;
 }
 
+std::vector<pid_t> processesWithEnvironment(const std::string& entry)
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return found;
+    while (dirent* item = readdir(proc)) {
+        char* end = nullptr;
+        long pid = strtol(item->d_name, &end, 10);
+        if (end == item->d_name || *end != '\0')
+            continue;
+        const std::string environment = readProcessFile("/proc/" + std::to_string(pid) + "/environ");
+        size_t start = 0;
+        while (start < environment.size()) {
+            size_t stop = environment.find('\0', start);
+            if (stop == std::string::npos)
+                stop = environment.size();
+            if (environment.compare(start, stop - start, entry) == 0) {
+                found.push_back(static_cast<pid_t>(pid));
+                break;
+            }
+            start = stop + 1;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
 std::vector<ListeningSocket> listeningSockets(const std::string& prefix)
 {
     // Num RefCount Protocol Flags Type St Inode Path; a listener's flags

@@ -72,6 +72,11 @@ std::vector<std::string> processStat(pid_t pid);
 // Every process whose parent is `pid`, zombies included.
 std::vector<pid_t> childrenOf(pid_t pid);
 
+// Every live process (zombies have no environment) whose environment holds
+// `entry` ("NAME=value") exactly: all that a program started with it left
+// running, whatever became of their parents.
+std::vector<pid_t> processesWithEnvironment(const std::string& entry);
+
 // Whether `pid` has ended: no such process, or a zombie not yet reaped (a
 // process whose parent is the system's first one may stay a zombie a while).
 bool processGone(pid_t pid);
