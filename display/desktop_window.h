@@ -8,7 +8,8 @@
 // Where the screen's 320 x 240 picture meets the world. On a desktop it is
 // a picture of its own, shown in the window enlarged by a whole multiple
 // (display/window_scale.h), centred on black when the window is resized or
-// full screen; F11 and `f` switch full screen on and off. On the GP2X it is
+// full screen; F11 and `f` switch full screen on and off, and F1 and `?`
+// show the splash's key table until the next key. On the GP2X it is
 // the display itself, shown as it is. The build compiles one source of the
 // two; the screen holds the one instance.
 struct DesktopWindow {
@@ -19,6 +20,8 @@ struct DesktopWindow {
     int32_t scale;        // the multiple shown now
     SDL_Surface* window;  // SDL's video surface
     SDL_Surface* picture; // what the screen draws on
+    SDL_Surface* keys;    // the splash, kept for the help; null without it
+    bool helpShown;       // the keys are shown instead of the picture
 
     // Before the screen's video mode: the desktop's size and the multiple
     // asked for; a refused request is said on standard error.
@@ -28,8 +31,14 @@ struct DesktopWindow {
     SDL_Surface* open(SDL_Surface* mode);
     // The window's title names the document: "book.djvu — djvu320".
     void name(const char* documentPath);
-    // Shows the whole picture; called where the screen updates the display.
+    // Keeps a copy of the splash `splash` for the help.
+    void keepKeys(SDL_Surface* splash);
+    // Shows the whole picture (or the help over it); called where the
+    // screen updates the display.
     void update();
+    // The help: F1 or `?` shows the kept keys, and the next key or click
+    // puts them away. True when `event` did either and so is no press.
+    bool takes(const SDL_Event& event);
     // Follows resizes, exposures and the full-screen keys; false when the
     // window could not be set up again (SDL's error says why).
     bool follow(const SDL_Event& event);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/screen_geometry.h"
+#include "platform/key_buttons.h"
 
 #if DJVU320_X11_TITLE
 #include <SDL_syswm.h>
@@ -35,6 +36,8 @@ SDL_Surface* DesktopWindow::open(SDL_Surface* mode)
 {
     window = mode;
     fullScreen = false;
+    keys = nullptr;
+    helpShown = false;
     const SDL_PixelFormat* format = mode->format;
     picture = SDL_CreateRGBSurface(SDL_SWSURFACE, kScreenWidth, kScreenHeight, kScreenBitsPerPixel,
                                    format->Rmask, format->Gmask, format->Bmask, 0);
@@ -69,11 +72,25 @@ void DesktopWindow::name(const char* documentPath)
 #endif
 }
 
+void DesktopWindow::keepKeys(SDL_Surface* splash)
+{
+    if (keys != nullptr)
+        return;
+    keys = SDL_CreateRGBSurface(SDL_SWSURFACE, kScreenWidth, kScreenHeight, kScreenBitsPerPixel,
+                                picture->format->Rmask, picture->format->Gmask, picture->format->Bmask, 0);
+    // Without a copy the help shows nothing: no key is taken for it.
+    if (keys != nullptr && SDL_BlitSurface(splash, nullptr, keys, nullptr) < 0) {
+        SDL_FreeSurface(keys);
+        keys = nullptr;
+    }
+}
+
 void DesktopWindow::update()
 {
+    SDL_Surface* shown = helpShown ? keys : picture;
     if (window->format->BitsPerPixel != kScreenBitsPerPixel) {
         // Not a mode this build asks for; show the picture as it is.
-        SDL_BlitSurface(picture, nullptr, window, nullptr);
+        SDL_BlitSurface(shown, nullptr, window, nullptr);
         SDL_UpdateRect(window, 0, 0, 0, 0);
         return;
     }
@@ -87,12 +104,28 @@ void DesktopWindow::update()
             memset(static_cast<char*>(window->pixels) + row * window->pitch, 0,
                    static_cast<size_t>(window->w) * sizeof(uint16_t));
     }
-    scalePixels(static_cast<const uint16_t*>(picture->pixels), picture->pitch, picture->w, picture->h,
+    scalePixels(static_cast<const uint16_t*>(shown->pixels), shown->pitch, shown->w, shown->h,
                 scale, static_cast<uint16_t*>(window->pixels), window->pitch, window->w, window->h,
                 place.x, place.y);
     if (SDL_MUSTLOCK(window))
         SDL_UnlockSurface(window);
     SDL_UpdateRect(window, 0, 0, 0, 0);
+}
+
+bool DesktopWindow::takes(const SDL_Event& event)
+{
+    if (event.type != SDL_KEYDOWN && event.type != SDL_MOUSEBUTTONDOWN)
+        return false;
+    if (helpShown) {
+        helpShown = false;
+    } else if (event.type == SDL_KEYDOWN && keys != nullptr &&
+               windowActionForKey(event.key.keysym.sym, event.key.keysym.mod) == WindowAction::Help) {
+        helpShown = true;
+    } else {
+        return false;
+    }
+    update();
+    return true;
 }
 
 bool DesktopWindow::follow(const SDL_Event& event)
@@ -112,7 +145,7 @@ bool DesktopWindow::follow(const SDL_Event& event)
         update();
         return true;
     } else if (event.type == SDL_KEYDOWN &&
-               (event.key.keysym.sym == SDLK_F11 || event.key.keysym.sym == SDLK_f)) {
+               windowActionForKey(event.key.keysym.sym, event.key.keysym.mod) == WindowAction::FullScreen) {
         if (desktopWidth <= 0 || desktopHeight <= 0)
             return true; // no screen to fill
         fullScreen = !fullScreen;

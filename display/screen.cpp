@@ -52,6 +52,7 @@ SDL_Surface* Screen::loadBitmap(const char* path)
 void Screen::showSplash()
 {
     SDL_Surface* splash = loadBitmap("splash.bmp");
+    desktopWindow.keepKeys(splash);
     present(splash);
     SDL_FreeSurface(splash);
 }
@@ -115,10 +116,13 @@ void Screen::nameWindow(const char* documentPath)
     desktopWindow.name(documentPath);
 }
 
-void Screen::followWindow(const SDL_Event& event)
+bool Screen::followWindow(const SDL_Event& event)
 {
+    if (desktopWindow.takes(event))
+        return false;
     if (!desktopWindow.follow(event))
         g_app->leaveWith<kCouldNotSetVideoMode>(width_, height_, SDL_GetError());
+    return true;
 }
 
 void Screen::release()

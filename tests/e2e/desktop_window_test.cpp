@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "tests/e2e/picture_files.h"
 #include "tests/e2e/reader_session.h"
 #include "tests/e2e/viewer_window.h"
 #include "tests/e2e/x_server.h"
@@ -142,6 +143,77 @@ TEST_F(DesktopWindowTest, ThreeTimesOnA1080pScreenWithTheDesktopsKeysAndTheWheel
     ASSERT_FALSE(viewer.log().empty());
     EXPECT_EQ(viewer.log().back(), "quit");
     EXPECT_EQ(viewer.output(), "");
+}
+
+// F1 and `?` show the splash's key table, enlarged as the page is, until the
+// next key, which does nothing else; Ctrl and the wheel zoom; digits typed in
+// the picker set its digits.
+TEST_F(DesktopWindowTest, TheHelpCtrlAndTheWheelAndDigitsTypedInThePicker)
+{
+    RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+    ViewerWindow window(server, viewer);
+    start(viewer, window, 3);
+    ASSERT_FALSE(HasFailure());
+    const ScreenPicture splash = readBmp(stageDir() + "/splash.bmp");
+    ScreenPicture shot;
+
+    for (const char* key : {"F1", "question"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(window.press({key}));
+        waitUntil(
+            [&] {
+                shot = window.screenshot();
+                return comparePictures(shot.blocks(0, 0, 3, 320, 240), splash).agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, splash, 3, 0, 0, 960, 720);
+        // The next key, here Down, only puts the help away.
+        ASSERT_TRUE(window.press({"Down"}));
+        waitUntil(
+            [&] {
+                shot = window.screenshot();
+                return comparePictures(shot.blocks(0, 0, 3, 320, 240), session->expected.page(1, 1, 0, 0))
+                    .agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, session->expected.page(1, 1, 0, 0), 3, 0, 0, 960, 720);
+        session->expectShown(1, false, {1, 1, 0, 0}, nullptr, 0);
+        ASSERT_FALSE(HasFailure());
+    }
+
+    // Ctrl and the wheel down: zoom out, as Volume down; up: back in.
+    int renders = 1;
+    struct Step {
+        const char* what;
+        bool typed; // keys typed, else the wheel turned with Ctrl
+        std::vector<std::string> keys;
+        int button;
+        int renders;
+        Position position;
+        const char* picker;
+        int cursor;
+    };
+    const Step steps[] = {
+        {"ctrl+wheel down", false, {}, 5, 1, {1, 2, 0, 0}, nullptr, 0},
+        {"ctrl+wheel up", false, {}, 4, 1, {1, 1, 0, 0}, nullptr, 0},
+        {"b, Home", true, {"b", "Home"}, 0, 0, {1, 1, 0, 0}, "0001", 0},
+        {"0 0 0 3", true, {"0", "0", "0", "3"}, 0, 0, {1, 1, 0, 0}, "0003", 3},
+        {"Home 0 0 0 2", true, {"Home", "0", "0", "0", "2"}, 0, 0, {1, 1, 0, 0}, "0002", 3},
+        {"End 9", true, {"End", "9"}, 0, 0, {1, 1, 0, 0}, "0003", 3}, // three pages
+        {"Return", true, {"Return"}, 1, 1, {3, 1, 0, 0}, nullptr, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.typed ? window.press(step.keys) : window.turnWheelWith("ctrl", step.button));
+        renders += step.renders;
+        session->expectShown(renders, step.renders > 0, step.position, step.picker, step.cursor);
+        ASSERT_FALSE(HasFailure());
+    }
+
+    ASSERT_TRUE(window.press({"q"}));
+    ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+    EXPECT_EQ(viewer.process.exitStatus, 0);
+    EXPECT_EQ(viewer.log().back(), "quit");
 }
 
 TEST_F(DesktopWindowTest, FullScreenAndAResizedWindowKeepWholeMultiplesOnBlack)

@@ -88,6 +88,15 @@ bool ViewerWindow::turnWheel(int button)
     return result.exited && result.exitStatus == 0;
 }
 
+bool ViewerWindow::turnWheelWith(const std::string& modifier, int button)
+{
+    ProcessResult result =
+        runTool({"xdotool", "mousemove", "--window", std::to_string(window), "10", "10", "keydown", modifier,
+                 "click", std::to_string(button), "keyup", modifier},
+                viewer.directory, server.clientEnvironment(), kToolSeconds);
+    return result.exited && result.exitStatus == 0;
+}
+
 bool ViewerWindow::resize(int width, int height)
 {
     ProcessResult result = runTool({"xdotool", "windowsize", std::to_string(window),

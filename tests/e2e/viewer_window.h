@@ -30,6 +30,8 @@ struct ViewerWindow {
     // Turns the mouse wheel (X buttons 4 up, 5 down) with the pointer over
     // the window. False when xdotool fails.
     bool turnWheel(int button);
+    // The same with `modifier` ("ctrl") held down.
+    bool turnWheelWith(const std::string& modifier, int button);
     // Resizes the window as a window manager would.
     bool resize(int width, int height);
     // The window as it is on the screen now; throws when xwd fails.
