@@ -33,15 +33,20 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The viewer reports only to its log; on a desktop, say why it ended early.
-SHOW_FAILURE = grep -E '$(shell cat platform/desktop/failure-lines)' log.txt >&2 || true
+# The viewer reports only to its log; on a desktop, say why it ended early,
+# and end with status 1 then, as the launcher does.
+SHOW_FAILURE = status=$$?; if grep -E '$(shell cat platform/desktop/failure-lines)' log.txt >&2; then exit 1; fi; exit $$status
+# Without a display SDL would draw in the terminal (the launcher says the same).
+NO_DISPLAY = if [ -z "$${SDL_VIDEODRIVER-}" ] && [ -z "$${DISPLAY-}" ]; then echo 'Could not open a window: no display' >&2; exit 1; fi
 
 run: reader
 ifeq ($(strip $(DOC)),)
 	@test -f $(SAMPLE) || { echo "No sample document has been built: say make run DOC=path/to/book.djvu"; exit 1; }
+	@$(NO_DISPLAY)
 	@cd $(BUILD)/stage && ./djvu320 "$$(pwd)/sample/sample.djvu"; $(SHOW_FAILURE)
 else
 	@test -f "$(DOC)" || { echo "No such document: $(DOC)"; exit 1; }
+	@$(NO_DISPLAY)
 	@doc="$$(realpath -- "$(DOC)")" && cd $(BUILD)/stage && ./djvu320 "$$doc"; $(SHOW_FAILURE)
 endif
 

@@ -23,6 +23,10 @@ struct DesktopWindow {
     SDL_Surface* keys;    // the splash, kept for the help; null without it
     bool helpShown;       // the keys are shown instead of the picture
 
+    // Before SDL starts: on a desktop, X's driver unless the user names
+    // one in SDL_VIDEODRIVER, so that without a display SDL fails rather
+    // than fall back to drawing in the terminal.
+    void chooseDriver();
     // Before the screen's video mode: the desktop's size and the multiple
     // asked for; a refused request is said on standard error.
     void measure();

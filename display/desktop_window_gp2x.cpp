@@ -3,6 +3,10 @@
 // The GP2X's display is the picture: nothing is scaled, named, followed or
 // shown over it.
 
+void DesktopWindow::chooseDriver()
+{
+}
+
 void DesktopWindow::measure()
 {
 }

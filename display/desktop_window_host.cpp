@@ -20,6 +20,13 @@ namespace {
 constexpr const char* kTitleSuffix = " \xE2\x80\x94 djvu320"; // " — djvu320"
 } // namespace
 
+void DesktopWindow::chooseDriver()
+{
+    const char* named = getenv("SDL_VIDEODRIVER");
+    if (named == nullptr || *named == '\0')
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+}
+
 void DesktopWindow::measure()
 {
     // Before the first video mode SDL reports the desktop's own size.

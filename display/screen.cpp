@@ -17,6 +17,7 @@ DesktopWindow desktopWindow;
 
 void Screen::open()
 {
+    desktopWindow.chooseDriver();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == -1)
         g_app->leaveWith<kCouldNotInitializeSdl>(SDL_GetError());
     width_ = kScreenWidth;

@@ -40,6 +40,12 @@ ProcessResult installReader(const std::string& action, const std::string& prefix
     return runProcess({"/bin/sh", INSTALL_READER, action, stageDir(), prefix, destdir}, ".");
 }
 
+// The first line of `text`, without its line break.
+std::string oneLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
 int modeOf(const std::string& path)
 {
     struct stat status;
@@ -228,6 +234,9 @@ TEST_F(LauncherTest, BadInputGivesOneLineAndWritesNothing)
     const Case cases[] = {
         {{}, 2, "usage: djvu320 DOCUMENT.djvu    (the keys: man djvu320)"},
         {{"--help"}, 0, "usage: djvu320 DOCUMENT.djvu    (the keys: man djvu320)"},
+        {{"--version"}, 0, "djvu320 " + oneLine(readFile(VERSION_FILE))},
+        {{documents() + "/book.djvu", documents() + "/notes.djvu"}, 2,
+         "usage: djvu320 DOCUMENT.djvu    (the keys: man djvu320)"},
         {{"../documents/missing.djvu"}, 1, "djvu320: no such document: " + elsewhere() + "/../documents/missing.djvu"},
         {{documents() + "/notes.djvu"}, 1, "djvu320: not a DjVu document: " + documents() + "/notes.djvu"},
         {{documents() + "/folder.djvu"}, 1, "djvu320: cannot read " + documents() + "/folder.djvu"},
@@ -248,6 +257,30 @@ TEST_F(LauncherTest, BadInputGivesOneLineAndWritesNothing)
     EXPECT_EQ(filesUnder(documents()), before);
     EXPECT_EQ(filesUnder(elsewhere()), std::vector<std::string>{});
     EXPECT_EQ(filesUnder(home()), std::vector<std::string>{});
+}
+
+// No display and no driver named: one line and status 1 at once, before
+// anything is written; a driver the user names is tried (here the dummy's,
+// which has no display to need).
+TEST_F(LauncherTest, WithoutADisplayOneLineAndStatusOne)
+{
+    std::map<std::string, std::string> noDisplay = environment();
+    noDisplay["SDL_VIDEODRIVER"] = "";
+    noDisplay["DISPLAY"] = "";
+    ProcessResult result = runProcess({launcher(), documents() + "/book.djvu"}, elsewhere(), noDisplay);
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output, "Could not open a window: no display\n");
+    EXPECT_EQ(filesUnder(home()), std::vector<std::string>{});
+
+    noDisplay["SDL_VIDEODRIVER"] = "dummy";
+    ProcessOptions options;
+    options.environment = noDisplay;
+    options.seconds = kSeconds;
+    options.stopWhen = [this] { return logHasLineStarting(state(), "Piping: "); };
+    result = runProgram({launcher(), documents() + "/book.djvu"}, elsewhere(), options);
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(result.output, "");
 }
 
 // The reader leaves because of a failure: its log line on the terminal.
