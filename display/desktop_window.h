@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <string>
 
+#include "display/window_place.h"
 #include "display/window_scale.h"
 
 // Where the screen's 320 x 240 picture meets the world. On a desktop it is
@@ -18,6 +20,9 @@ struct DesktopWindow {
     int32_t desktopHeight;
     bool fullScreen;
     int32_t scale;        // the multiple shown now
+    WindowPlace place;    // the window's multiple and place out of full screen
+    std::string keptPlace; // what the place file holds
+    Uint32 leftFullScreenAt; // SDL_GetTicks() when full screen was last left; 0: never
     SDL_Surface* window;  // SDL's video surface
     SDL_Surface* picture; // what the screen draws on
     SDL_Surface* keys;    // the splash, kept for the help; null without it
@@ -43,7 +48,15 @@ struct DesktopWindow {
     // The help: F1 or `?` shows the kept keys, and the next key or click
     // puts them away. True when `event` did either and so is no press.
     bool takes(const SDL_Event& event);
-    // Follows resizes, exposures and the full-screen keys; false when the
-    // window could not be set up again (SDL's error says why).
+    // Follows resizes, exposures and the full-screen keys, and keeps the
+    // window's place (kWindowPlaceFile) as it changes; false when the window
+    // could not be set up again (SDL's error says why).
     bool follow(const SDL_Event& event);
+    // Full screen on or off; out of it, the window's multiple and place
+    // from before it (where it is when `fromWhereItIs`, else `place`).
+    // False when the mode cannot be set.
+    bool switchFullScreen(bool fromWhereItIs);
+    // Writes the window's place to kWindowPlaceFile when it has changed;
+    // nothing without X.
+    void remember();
 };

@@ -41,3 +41,12 @@ bool DesktopWindow::takes(const SDL_Event&)
 {
     return false;
 }
+
+bool DesktopWindow::switchFullScreen(bool)
+{
+    return true;
+}
+
+void DesktopWindow::remember()
+{
+}

@@ -74,6 +74,62 @@ protected:
     std::unique_ptr<ReaderSession> session;
 };
 
+// The same screen with a window manager (openbox), as a desktop has: the
+// window in a frame of its own, placed and sized by the manager.
+class ManagedWindowTest : public DesktopWindowTest {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowTest::SetUp();
+        ASSERT_TRUE(server.startWindowManager(dir.path)) << server.error;
+    }
+
+    WindowArea areaOf(const ViewerWindow& window)
+    {
+        WindowArea area;
+        EXPECT_TRUE(windowArea(server.display, window.window, area));
+        return area;
+    }
+
+    // Waits until the window shows page 1 enlarged by `scale` at (x, y) in
+    // a window of `width` x `height`, then checks it pixel by pixel.
+    void expectWindow(ViewerWindow& window, int scale, int x, int y, int width, int height)
+    {
+        const ScreenPicture frame = session->expected.page(1, 1, 0, 0);
+        ScreenPicture shot;
+        waitUntil(
+            [&] {
+                shot = window.screenshot();
+                return shot.width == width && shot.height == height &&
+                       comparePictures(shot.blocks(x, y, scale, 320, 240), frame).agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, frame, scale, x, y, width, height);
+    }
+
+    // The same for full screen: 4 times, in the middle of the screen.
+    void expectFullScreen(ViewerWindow& window)
+    {
+        const ScreenPicture frame = session->expected.page(1, 1, 0, 0);
+        ScreenPicture shot;
+        waitUntil(
+            [&] {
+                shot = window.screenshotOfScreen();
+                return comparePictures(shot.blocks(320, 60, 4, 320, 240), frame).agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, frame, 4, 320, 60, kDesktopWidth, kDesktopHeight);
+    }
+
+    void quit(RunningReader& viewer, ViewerWindow& window)
+    {
+        ASSERT_TRUE(window.point());
+        ASSERT_TRUE(window.press({"q"}));
+        ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+        EXPECT_EQ(viewer.log().back(), "quit");
+    }
+};
+
 // One press of a key or turn of the wheel and what it leads to, as in the
 // 320 x 240 window's test.
 struct Press {
@@ -148,7 +204,7 @@ TEST_F(DesktopWindowTest, ThreeTimesOnA1080pScreenWithTheDesktopsKeysAndTheWheel
 // F1 and `?` show the splash's key table, enlarged as the page is, until the
 // next key, which does nothing else; Ctrl and the wheel zoom; digits typed in
 // the picker set its digits.
-TEST_F(DesktopWindowTest, TheHelpCtrlAndTheWheelAndDigitsTypedInThePicker)
+TEST_F(ManagedWindowTest, TheHelpCtrlAndTheWheelAndDigitsTypedInThePicker)
 {
     RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
     ViewerWindow window(server, viewer);
@@ -312,4 +368,81 @@ TEST_F(DesktopWindowTest, AMultipleAskedForIsKeptOrTheLargestThatFitsWithALineOn
         else
             EXPECT_EQ(log, laterLog);
     }
+}
+
+// A window moved and resized comes back so at the next start, and from full
+// screen to the same place; full screen itself is kept too. One multiple is
+// the least size it takes, and its names are given in UTF-8 and Latin-1.
+TEST_F(ManagedWindowTest, TheWindowComesBackWithItsMultipleItsPlaceAndFullScreen)
+{
+    std::string placeFile = dir / "window.txt";
+    WindowArea moved;
+    {
+        RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+        ViewerWindow window(server, viewer);
+        start(viewer, window, 3);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(windowTitle(server.display, window.window), "book.djvu \xE2\x80\x94 djvu320");
+        EXPECT_EQ(windowLatin1Name(server.display, window.window), "book.djvu - djvu320");
+        WindowArea area = areaOf(window);
+        EXPECT_EQ(area.minimumWidth, 320);
+        EXPECT_EQ(area.minimumHeight, 240);
+
+        // Smaller than one multiple: the manager keeps the window at one.
+        ASSERT_TRUE(window.resize(200, 150));
+        expectWindow(window, 1, 0, 0, 320, 240);
+        area = areaOf(window);
+        EXPECT_EQ(area.minimumWidth, 320) << "the hints are set again with each size";
+
+        ASSERT_TRUE(window.move(100, 150));
+        ASSERT_TRUE(window.resize(640, 480));
+        expectWindow(window, 2, 0, 0, 640, 480);
+        waitUntilSteady([&] { return areaOf(window).x > 0; }, 2);
+        moved = areaOf(window);
+        EXPECT_NEAR(moved.x, 100, 20);
+        EXPECT_NEAR(moved.y, 150, 60);
+        quit(viewer, window);
+        ASSERT_FALSE(HasFailure());
+    }
+    ASSERT_TRUE(fileExists(placeFile));
+    EXPECT_EQ(readFile(placeFile).substr(0, 2), "2\n") << readFile(placeFile);
+
+    auto expectSamePlace = [&](const ViewerWindow& window) {
+        const WindowArea area = areaOf(window);
+        EXPECT_EQ(area.x, moved.x);
+        EXPECT_EQ(area.y, moved.y);
+        EXPECT_EQ(area.width, 640);
+        EXPECT_EQ(area.height, 480);
+    };
+    {
+        // The same size and place; F11 twice comes back to them.
+        RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+        ViewerWindow window(server, viewer);
+        start(viewer, window, 2);
+        ASSERT_FALSE(HasFailure());
+        expectSamePlace(window);
+        ASSERT_TRUE(window.press({"F11"}));
+        expectFullScreen(window);
+        ASSERT_TRUE(window.press({"F11"}));
+        expectWindow(window, 2, 0, 0, 640, 480);
+        expectSamePlace(window);
+        // Full screen at the quit: full screen at the next start.
+        ASSERT_TRUE(window.press({"f"}));
+        expectFullScreen(window);
+        ASSERT_TRUE(window.press({"q"}));
+        ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+        ASSERT_FALSE(HasFailure());
+    }
+    {
+        RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+        ViewerWindow window(server, viewer);
+        ASSERT_TRUE(window.start()) << window.error;
+        expectFullScreen(window);
+        ASSERT_TRUE(window.press({"f"}));
+        expectWindow(window, 2, 0, 0, 640, 480);
+        expectSamePlace(window);
+        quit(viewer, window);
+    }
+    EXPECT_EQ(readFile(placeFile).substr(0, 2), "2\n");
+    EXPECT_EQ(readFile(placeFile).back(), '\n');
 }

@@ -105,6 +105,14 @@ bool ViewerWindow::resize(int width, int height)
     return result.exited && result.exitStatus == 0;
 }
 
+bool ViewerWindow::move(int x, int y)
+{
+    ProcessResult result = runTool({"xdotool", "windowmove", std::to_string(window), std::to_string(x),
+                                    std::to_string(y)},
+                                   viewer.directory, server.clientEnvironment(), kToolSeconds);
+    return result.exited && result.exitStatus == 0;
+}
+
 ScreenPicture ViewerWindow::screenshot()
 {
     return photograph({"-id", std::to_string(window)});
