@@ -10,7 +10,7 @@ SAMPLE     := $(BUILD)/stage/sample/sample.djvu
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all deps reader-deps reader build run install uninstall test test-asan test-fuzz bench test-arm test-gp2x clean
+.PHONY: all deps reader-deps reader reader-build build run install uninstall test test-asan test-fuzz bench test-arm test-gp2x clean
 
 all: reader
 
@@ -26,6 +26,9 @@ reader-deps:
 	@scripts/install-deps reader
 
 reader: reader-deps
+	@$(MAKE) reader-build
+
+reader-build:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target reader
 
@@ -51,9 +54,22 @@ else
 endif
 
 # The reader, its launcher, desktop entry, icon and man page under PREFIX
-# (scripts/install-reader says what goes where).
-install: reader
-	@scripts/install-reader install $(BUILD)/stage "$(PREFIX)" "$(DESTDIR)"
+# (scripts/install-reader says what goes where; DEBUG_FILES=1 adds the
+# programs' debugging information). Root installing from a checkout of
+# another user's (sudo make install) builds as that user, so that the
+# build folder stays theirs; only the packages and the install are root's.
+install:
+	@owner=$$(stat -c %u .); group=$$(stat -c %g .); \
+	if [ "$$(id -u)" = 0 ] && [ "$$owner" != 0 ]; then \
+		if [ -e $(BUILD) ] && [ "$$(stat -c %u $(BUILD))" != "$$owner" ]; then \
+			echo "$(BUILD)/ is not the checkout owner's: remove it, run make first, then make install" >&2; exit 1; fi; \
+		command -v setpriv >/dev/null || { echo "As root, run make first (as yourself), then make install" >&2; exit 1; }; \
+		scripts/install-deps reader && \
+		setpriv --reuid="$$owner" --regid="$$group" --clear-groups -- $(MAKE) reader-build; \
+	else \
+		$(MAKE) reader; \
+	fi
+	@DEBUG_FILES='$(DEBUG_FILES)' scripts/install-reader install $(BUILD)/stage "$(PREFIX)" "$(DESTDIR)"
 
 uninstall:
 	@scripts/install-reader uninstall $(BUILD)/stage "$(PREFIX)" "$(DESTDIR)"

@@ -35,9 +35,22 @@ const std::pair<const char*, int> kInstalled[] = {
 };
 
 ProcessResult installReader(const std::string& action, const std::string& prefix,
-                            const std::string& destdir = "")
+                            const std::string& destdir = "",
+                            const std::map<std::string, std::string>& environment = {{"DEBUG_FILES", ""}})
 {
-    return runProcess({"/bin/sh", INSTALL_READER, action, stageDir(), prefix, destdir}, ".");
+    return runProcess({"/bin/sh", INSTALL_READER, action, stageDir(), prefix, destdir}, ".", environment);
+}
+
+// The programs among the installed files.
+const char* const kPrograms[] = {"share/djvu320/djvu320", "share/djvu320/.tools/djvudump",
+                                 "share/djvu320/.tools/ddjvu"};
+
+// The names of an ELF file's sections, one a line, as readelf lists them.
+std::string sectionsOf(const std::string& path)
+{
+    ProcessResult listed = runTool({"readelf", "-S", "-W", path});
+    EXPECT_TRUE(listed.exited && listed.exitStatus == 0) << listed.output;
+    return listed.output;
 }
 
 // The first line of `text`, without its line break.
@@ -142,6 +155,18 @@ TEST(Install, EveryFileGoesUnderThePrefixAndUninstallTakesThemAway)
                              "DJVU320_SCALE", prefix.c_str()})
         EXPECT_NE(page.output.find(text), std::string::npos) << text << " in:\n" << page.output;
 
+    // The programs go in stripped: no symbols, no debugging information.
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const std::string sections = sectionsOf(prefix + "/" + program);
+        EXPECT_EQ(sections.find(".symtab"), std::string::npos);
+        EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
+        EXPECT_NE(sectionsOf(stageDir() + "/" + std::string(program).substr(sizeof "share/djvu320/" - 1))
+                      .find(".symtab"),
+                  std::string::npos)
+            << "the staged program keeps its symbols";
+    }
+
     // Installing again replaces; uninstalling leaves no file and no folder of its own.
     installed = installReader("install", prefix);
     ASSERT_TRUE(installed.exited && installed.exitStatus == 0) << installed.output;
@@ -149,6 +174,29 @@ TEST(Install, EveryFileGoesUnderThePrefixAndUninstallTakesThemAway)
     ASSERT_TRUE(removed.exited && removed.exitStatus == 0) << removed.output;
     EXPECT_EQ(filesUnder(prefix), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(prefix + "/share/djvu320"));
+}
+
+// With DEBUG_FILES=1 each program's debugging information goes beside it,
+// linked from the stripped program, and the uninstall takes it away too.
+TEST(Install, DebugFilesAreOptionalAndGoBesideThePrograms)
+{
+    ScratchDir dir;
+    const std::string prefix = dir / "prefix";
+    ProcessResult installed = installReader("install", prefix, "", {{"DEBUG_FILES", "1"}});
+    ASSERT_TRUE(installed.exited && installed.exitStatus == 0) << installed.output;
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const fs::path path = prefix + "/" + program;
+        const std::string debug = (path.parent_path() / ".debug" / path.filename()).string() + ".debug";
+        EXPECT_EQ(modeOf(debug), 0644);
+        EXPECT_NE(sectionsOf(debug).find(".debug_info"), std::string::npos);
+        const std::string sections = sectionsOf(path);
+        EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
+        EXPECT_NE(sections.find(".gnu_debuglink"), std::string::npos);
+    }
+    ProcessResult removed = installReader("uninstall", prefix);
+    ASSERT_TRUE(removed.exited && removed.exitStatus == 0) << removed.output;
+    EXPECT_EQ(filesUnder(prefix), std::vector<std::string>{});
 }
 
 TEST(Install, DestdirGoesBeforeEveryPathWrittenButNotBeforeThePathsNamed)
@@ -320,4 +368,55 @@ TEST_F(LauncherTest, ADocumentInAnUnwritableFolderIsOpenedThroughALinkInTheCache
     EXPECT_EQ(modeOf(home() + "/.cache/djvu320"), 0700);
     EXPECT_EQ(result.output,
               "djvu320: " + documents() + " is not writable: the reading position is kept in " + cache + "/" + key + "\n");
+}
+
+// `sudo make install` in a fresh clone of a user's: the build runs as the
+// clone's owner, so nothing in the clone is root's afterwards and the user's
+// own `make run` builds and opens the sample. Root alone can try it; the
+// user is the unprivileged `nobody` (65534). The clone is of the commit
+// checked out.
+TEST(Install, AsRootFromAFreshCloneTheBuildStaysTheUsersAndTheirMakeRunWorks)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "only root installs as root";
+    for (const char* tool : {"git", "setpriv", "timeout"})
+        if (programPath(tool).empty())
+            GTEST_SKIP() << tool << " is missing";
+    ScratchDir dir;
+    chmod(dir.path.c_str(), 0755);
+    const std::string clone = dir / "djvu320";
+    const std::string user = "65534";
+    ProcessResult cloned = runTool({"git", "clone", "--quiet", SOURCE_DIR, clone}, dir.path);
+    ASSERT_TRUE(cloned.exited && cloned.exitStatus == 0) << cloned.output;
+    ProcessResult given = runTool({"chown", "-R", user + ":" + user, clone});
+    ASSERT_TRUE(given.exited && given.exitStatus == 0) << given.output;
+
+    // No outer make's flags: the clone's make runs as from a shell.
+    const std::map<std::string, std::string> shell = {{"MAKEFLAGS", ""}, {"MFLAGS", ""}, {"MAKELEVEL", ""},
+                                                      {"SDL_VIDEODRIVER", "dummy"}, {"DJVU320_DECODER", "off"},
+                                                      {"DISPLAY", ""}};
+    ProcessOptions asRoot;
+    asRoot.environment = shell;
+    asRoot.seconds = 800;
+    ProcessResult installed =
+        runProgram({programPath("make"), "-C", clone, "install", "PREFIX=" + (dir / "prefix"), "JOBS=6"},
+                   dir.path, asRoot);
+    ASSERT_TRUE(installed.exited && installed.exitStatus == 0) << installed.output;
+    EXPECT_EQ(modeOf(dir / "prefix/bin/djvu320"), 0755);
+    ProcessResult rootsOwn = runTool({"find", clone, "-uid", "0"});
+    EXPECT_EQ(rootsOwn.output, "") << "root's files in the clone";
+
+    ProcessOptions asUser;
+    asUser.environment = shell;
+    asUser.environment["HOME"] = dir.path;
+    asUser.seconds = 300;
+    const std::string stage = clone + "/build/stage";
+    asUser.stopWhen = [&] { return logHasLineStarting(stage, "Piping: "); };
+    // The signal reaches make's whole group through timeout, the reader too.
+    ProcessResult run = runProgram({programPath("setpriv"), "--reuid=" + user, "--regid=" + user, "--clear-groups",
+                                    "--", programPath("timeout"), "280", programPath("make"), "-C", clone, "run"},
+                                   dir.path, asUser);
+    EXPECT_EQ(run.output.find("Permission denied"), std::string::npos) << run.output;
+    EXPECT_TRUE(logHasLineStarting(stage, "Piping: ")) << run.output;
+    EXPECT_FALSE(run.timedOut) << run.output;
 }
