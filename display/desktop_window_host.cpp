@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "display/screen_geometry.h"
+#include "display/window_icon.h"
 #include "display/window_place.h"
 #include "platform/key_buttons.h"
 
@@ -119,6 +121,43 @@ std::string fileText(const char* path)
     return text;
 }
 
+// Gives the window the icon beside the splash, when it is there.
+void giveIcon()
+{
+#if DJVU320_X11_WINDOW
+    SDL_Surface* loaded = SDL_LoadBMP(kWindowIconFile);
+    if (loaded == nullptr)
+        return;
+    // Red, green and blue bytes in this order, whatever the file's own.
+    const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+    SDL_PixelFormat rgb = {};
+    rgb.BitsPerPixel = 24;
+    rgb.BytesPerPixel = 3;
+    rgb.Rmask = little ? 0x0000FF : 0xFF0000;
+    rgb.Gmask = 0x00FF00;
+    rgb.Bmask = little ? 0xFF0000 : 0x0000FF;
+    rgb.Rshift = little ? 0 : 16;
+    rgb.Gshift = 8;
+    rgb.Bshift = little ? 16 : 0;
+    SDL_Surface* icon = SDL_ConvertSurface(loaded, &rgb, SDL_SWSURFACE);
+    SDL_FreeSurface(loaded);
+    if (icon == nullptr)
+        return;
+    if (SDL_LockSurface(icon) == 0) {
+        const std::vector<unsigned long> property =
+            netWmIcon(static_cast<const uint8_t*>(icon->pixels), icon->w, icon->h, icon->pitch);
+        SDL_UnlockSurface(icon);
+        withX([&](Display* display, Window window) {
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(property.data()),
+                            static_cast<int>(property.size()));
+            XFlush(display);
+        });
+    }
+    SDL_FreeSurface(icon);
+#endif
+}
+
 } // namespace
 
 void DesktopWindow::chooseDriver()
@@ -170,6 +209,7 @@ SDL_Surface* DesktopWindow::open(SDL_Surface* mode)
     if (window == nullptr)
         return nullptr;
     holdMinimumSize();
+    giveIcon();
     // The place kept is the one to come back to: the new window may not
     // be where the window manager puts it yet.
     if (place.fullScreen && !switchFullScreen(false))

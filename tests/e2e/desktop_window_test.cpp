@@ -372,7 +372,8 @@ TEST_F(DesktopWindowTest, AMultipleAskedForIsKeptOrTheLargestThatFitsWithALineOn
 
 // A window moved and resized comes back so at the next start, and from full
 // screen to the same place; full screen itself is kept too. One multiple is
-// the least size it takes, and its names are given in UTF-8 and Latin-1.
+// the least size it takes, its names are given in UTF-8 and Latin-1, and it
+// carries the icon.
 TEST_F(ManagedWindowTest, TheWindowComesBackWithItsMultipleItsPlaceAndFullScreen)
 {
     std::string placeFile = dir / "window.txt";
@@ -384,6 +385,13 @@ TEST_F(ManagedWindowTest, TheWindowComesBackWithItsMultipleItsPlaceAndFullScreen
         ASSERT_FALSE(HasFailure());
         EXPECT_EQ(windowTitle(server.display, window.window), "book.djvu \xE2\x80\x94 djvu320");
         EXPECT_EQ(windowLatin1Name(server.display, window.window), "book.djvu - djvu320");
+        // The icon: 64 x 64, clear around the frame, the page's white inside it.
+        const std::vector<unsigned long> icon = windowIcon(server.display, window.window);
+        ASSERT_EQ(icon.size(), 2u + 64 * 64);
+        EXPECT_EQ(icon[0], 64u);
+        EXPECT_EQ(icon[1], 64u);
+        EXPECT_EQ(icon[2], 0u);
+        EXPECT_EQ(icon[2 + 14 * 64 + 8], 0xFFF5F5F5u);
         WindowArea area = areaOf(window);
         EXPECT_EQ(area.minimumWidth, 320);
         EXPECT_EQ(area.minimumHeight, 240);

@@ -161,6 +161,30 @@ std::string windowLatin1Name(const std::string& display, unsigned long window)
     return textProperty(display, window, "WM_NAME", "STRING");
 }
 
+std::vector<unsigned long> windowIcon(const std::string& display, unsigned long window)
+{
+    std::vector<unsigned long> icon;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return icon;
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands 32-bit items over as longs, sign-extended.
+        const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            icon.push_back(items[i] & 0xFFFFFFFFul);
+    }
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(connection);
+    return icon;
+}
+
 bool windowArea(const std::string& display, unsigned long window, WindowArea& area)
 {
     Display* connection = XOpenDisplay(display.c_str());

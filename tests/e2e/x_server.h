@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -36,6 +37,9 @@ std::string windowTitle(const std::string& display, unsigned long window);
 
 // The window's Latin-1 name (WM_NAME), empty when it has none.
 std::string windowLatin1Name(const std::string& display, unsigned long window);
+
+// The window's _NET_WM_ICON: its width, height and ARGB pixels; empty for none.
+std::vector<unsigned long> windowIcon(const std::string& display, unsigned long window);
 
 // The window's own area on the screen (inside any frame) and the smallest
 // size its WM_NORMAL_HINTS allow (0 x 0 for none); false when it cannot be read.

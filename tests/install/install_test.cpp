@@ -24,6 +24,7 @@ const std::pair<const char*, int> kInstalled[] = {
     {"share/djvu320/djvu320", 0755},
     {"share/djvu320/splash.bmp", 0644},
     {"share/djvu320/digits.bmp", 0644},
+    {"share/djvu320/icon.bmp", 0644},
     {"share/djvu320/.tools/djvudump", 0755},
     {"share/djvu320/.tools/ddjvu", 0755},
     {"share/djvu320/.tools/catalog/languages.xml", 0644},
@@ -252,7 +253,8 @@ TEST_F(LauncherTest, OpensADocumentFromAnotherFolderAndWorksInTheStateFolder)
     EXPECT_EQ(modeOf(state()), 0700);
     EXPECT_EQ(filesUnder(home()),
               (std::vector<std::string>{".local/state/djvu320/.tools", ".local/state/djvu320/digits.bmp",
-                                        ".local/state/djvu320/log.txt", ".local/state/djvu320/splash.bmp"}));
+                                        ".local/state/djvu320/icon.bmp", ".local/state/djvu320/log.txt",
+                                        ".local/state/djvu320/splash.bmp"}));
 }
 
 TEST_F(LauncherTest, RelativeXdgFoldersAreIgnored)

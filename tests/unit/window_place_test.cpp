@@ -1,9 +1,10 @@
 // What a desktop's window keeps between starts: the place file read and
 // written, a remembered place brought onto a screen that may have changed,
-// and the titles it goes by.
+// the titles it goes by, and its icon as a window manager reads it.
 
 #include <gtest/gtest.h>
 
+#include "display/window_icon.h"
 #include "display/window_place.h"
 
 TEST(WindowPlace, TheFileIsFourNumbersAndAnythingElseIsNoPlace)
@@ -91,4 +92,18 @@ TEST(WindowPlace, TheTitleInUtf8AndInLatin1)
         EXPECT_EQ(title, c.utf8);
         EXPECT_EQ(latin1Title(title), c.latin1);
     }
+}
+
+// The property a window manager reads: the size, then the pixels as ARGB,
+// the key colour transparent; a row's padding is no pixel.
+TEST(WindowIcon, TheWindowManagersPropertyIsTheSizeThenOpaquePixelsAndTheKeyTransparent)
+{
+    const uint8_t rows[] = {
+        255, 0, 255, 1, 2, 3, 0, 0, // two pixels and two bytes of padding
+        0, 0, 0, 255, 0, 254, 9, 9,
+    };
+    const std::vector<unsigned long> property = netWmIcon(rows, 2, 2, 8);
+    const std::vector<unsigned long> expected = {2, 2, 0x00000000ul, 0xFF010203ul, 0xFF000000ul, 0xFFFF00FEul};
+    EXPECT_EQ(property, expected);
+    EXPECT_TRUE(netWmIcon(rows, 0, 2, 8).empty());
 }
