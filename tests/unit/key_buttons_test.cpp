@@ -328,6 +328,57 @@ TEST(KeyButtons, TheReadmesKeyTableIsTheKeyMap)
     EXPECT_NE(fileText(README_PATH).find(expected), std::string::npos) << "the README should hold:\n" << expected;
 }
 
+// The README's rows of the keys made of buttons and of the window's own keys,
+// named as in the key table: the window's keys in key order, then those
+// pressed with Shift; the wheel's rows by their modifier, with the buttons
+// they press; the picker's digits, Home and End.
+TEST(KeyButtons, TheReadmesOtherKeysAreTheirTables)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::vector<std::string> rows;
+    const std::pair<WindowAction, const char*> actions[] = {
+        {WindowAction::Help, "the key table"}, {WindowAction::FullScreen, "full screen on and off"}};
+    for (const auto& [action, does] : actions) {
+        std::string keys;
+        for (int k = SDLK_FIRST; k < SDLK_LAST; ++k)
+            if (windowActionForKey(static_cast<SDLKey>(k)) == action)
+                keys += (keys.empty() ? "`" : ", `") + std::string(SDL_GetKeyName(static_cast<SDLKey>(k))) + "`";
+        WindowKeyMap map = windowKeyMap();
+        for (int i = 0; i < map.count; ++i)
+            if (map.rows[i].action == action && map.rows[i].modifier != KMOD_NONE)
+                keys += ", shift+`" + std::string(SDL_GetKeyName(map.rows[i].key)) + "`";
+        rows.push_back("| " + keys + " | " + does);
+    }
+    WheelMap wheel = wheelMap();
+    for (SDLMod modifier : {KMOD_NONE, static_cast<SDLMod>(KMOD_CTRL)}) {
+        std::string buttons, does;
+        for (int i = 0; i < wheel.count; ++i) {
+            if (wheel.rows[i].modifier != modifier)
+                continue;
+            const std::string action = kButtonTexts[wheel.rows[i].button].action;
+            does = action.substr(0, action.find(' '));
+            buttons += (buttons.empty() ? "" : " and ") + std::string(kButtonTexts[wheel.rows[i].button].button);
+        }
+        rows.push_back(std::string("| ") + (modifier == KMOD_NONE ? "" : "ctrl + ") + "the mouse wheel | " + does +
+                       ", as " + buttons + " |");
+    }
+    std::string digits, others;
+    for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
+        const PickerKey* row = pickerKeyFor(static_cast<SDLKey>(k));
+        if (row != nullptr && row->digit >= 0)
+            digits += std::string(SDL_GetKeyName(static_cast<SDLKey>(k)));
+        else if (row != nullptr)
+            others += (others.empty() ? "`" : ", `") + std::string(SDL_GetKeyName(static_cast<SDLKey>(k))) + "`";
+    }
+    SDL_Quit();
+    EXPECT_EQ(digits, "0123456789");
+    rows.push_back("| `0` to `9`, in the picker | ");
+    rows.push_back("| " + others + ", in the picker | ");
+    const std::string readme = fileText(README_PATH);
+    for (const std::string& row : rows)
+        EXPECT_NE(readme.find("\n" + row), std::string::npos) << "the README should hold a row:\n" << row;
+}
+
 // The man page's KEYS: one item per button, in button order, its keys named
 // as in the README, then the button's name and what it does: "nothing." for
 // a button without an account, else words holding each part of the account
