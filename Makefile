@@ -10,7 +10,7 @@ SAMPLE     := $(BUILD)/stage/sample/sample.djvu
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all deps reader-deps reader build run install uninstall test test-asan test-fuzz bench test-arm test-gp2x clean
+.PHONY: all deps reader-deps reader reader-build build run install uninstall test test-asan test-fuzz bench test-arm test-gp2x clean
 
 all: reader
 
@@ -26,6 +26,9 @@ reader-deps:
 	@scripts/install-deps reader
 
 reader: reader-deps
+	@$(MAKE) reader-build
+
+reader-build:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target reader
 
@@ -33,22 +36,40 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The viewer reports only to its log; on a desktop, say why it ended early.
-SHOW_FAILURE = grep -E '$(shell cat platform/desktop/failure-lines)' log.txt >&2 || true
+# The viewer reports only to its log; on a desktop, say why it ended early,
+# and end with status 1 then, as the launcher does.
+SHOW_FAILURE = status=$$?; if grep -E '$(shell cat platform/desktop/failure-lines)' log.txt >&2; then exit 1; fi; exit $$status
+# Without a display SDL would draw in the terminal (the launcher says the same).
+NO_DISPLAY = if [ -z "$${SDL_VIDEODRIVER-}" ] && [ -z "$${DISPLAY-}" ]; then echo 'Could not open a window: no display' >&2; exit 1; fi
 
 run: reader
 ifeq ($(strip $(DOC)),)
 	@test -f $(SAMPLE) || { echo "No sample document has been built: say make run DOC=path/to/book.djvu"; exit 1; }
+	@$(NO_DISPLAY)
 	@cd $(BUILD)/stage && ./djvu320 "$$(pwd)/sample/sample.djvu"; $(SHOW_FAILURE)
 else
 	@test -f "$(DOC)" || { echo "No such document: $(DOC)"; exit 1; }
+	@$(NO_DISPLAY)
 	@doc="$$(realpath -- "$(DOC)")" && cd $(BUILD)/stage && ./djvu320 "$$doc"; $(SHOW_FAILURE)
 endif
 
 # The reader, its launcher, desktop entry, icon and man page under PREFIX
-# (scripts/install-reader says what goes where).
-install: reader
-	@scripts/install-reader install $(BUILD)/stage "$(PREFIX)" "$(DESTDIR)"
+# (scripts/install-reader says what goes where; DEBUG_FILES=1 adds the
+# programs' debugging information). Root installing from a checkout of
+# another user's (sudo make install) builds as that user, so that the
+# build folder stays theirs; only the packages and the install are root's.
+install:
+	@owner=$$(stat -c %u .); group=$$(stat -c %g .); \
+	if [ "$$(id -u)" = 0 ] && [ "$$owner" != 0 ]; then \
+		if [ -e $(BUILD) ] && [ "$$(stat -c %u $(BUILD))" != "$$owner" ]; then \
+			echo "$(BUILD)/ is not the checkout owner's: remove it, run make first, then make install" >&2; exit 1; fi; \
+		command -v setpriv >/dev/null || { echo "As root, run make first (as yourself), then make install" >&2; exit 1; }; \
+		scripts/install-deps reader && \
+		setpriv --reuid="$$owner" --regid="$$group" --clear-groups -- $(MAKE) reader-build; \
+	else \
+		$(MAKE) reader; \
+	fi
+	@DEBUG_FILES='$(DEBUG_FILES)' scripts/install-reader install $(BUILD)/stage "$(PREFIX)" "$(DESTDIR)"
 
 uninstall:
 	@scripts/install-reader uninstall $(BUILD)/stage "$(PREFIX)" "$(DESTDIR)"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <SDL.h>
 #include <cstdint>
 
 #include "app/app_context.h"
@@ -73,3 +74,7 @@ constexpr std::array<ButtonText, kButtonCount> buttonTexts()
 
 // Carries out one press: the button's handler on g_app with its step.
 void pressButton(int32_t button);
+
+// Carries out a key that acts in the page picker alone (a digit, Home, End)
+// as the presses of the picker's buttons that would do the same.
+void typePickerKey(SDLKey key);

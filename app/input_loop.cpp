@@ -44,6 +44,26 @@ void pressButton(int32_t button)
         (g_app->*binding.handler)(stepValue(binding.step));
 }
 
+// A key of the picker's own (platform/key_buttons.h) as the presses that
+// would do the same: Up or Down while each brings the digit under the
+// cursor nearer the key's, then the cursor's presses. Nothing in a page.
+void typePickerKey(SDLKey key)
+{
+    const PickerKey* row = pickerKeyFor(key);
+    if (row == nullptr || g_app->mode != Picker)
+        return;
+    constexpr int32_t kUp = 0, kDown = 4;
+    for (int32_t now = g_picker->digitAt(g_picker->cursor); row->digit >= 0 && now != row->digit;) {
+        pressButton(now < row->digit ? kUp : kDown);
+        const int32_t after = g_picker->digitAt(g_picker->cursor);
+        if (after == now)
+            break; // the page range stops it
+        now = after;
+    }
+    for (int32_t i = 0; i < row->cursorPresses; ++i)
+        pressButton(row->cursorButton);
+}
+
 void Screen::runInputLoop()
 {
     bool quit = false;
@@ -53,9 +73,12 @@ void Screen::runInputLoop()
         // rather than spin.
         if (SDL_WaitEvent(&event) == 0)
             break;
-        followWindow(event);
-        translateKeyPress(&event);
-        if (event.type == SDL_JOYBUTTONDOWN)
+        if (!followWindow(event))
+            continue;
+        translateKeyPress(&event, SDL_GetModState());
+        if (event.type == SDL_KEYDOWN)
+            typePickerKey(event.key.keysym.sym);
+        else if (event.type == SDL_JOYBUTTONDOWN)
             pressButton(event.jbutton.button);
         else if (event.type == SDL_QUIT)
             quit = true;

@@ -4,6 +4,7 @@
 //
 //   make_pictures splash [--device] OUTPUT.bmp
 //   make_pictures digits OUTPUT.bmp
+//   make_pictures icon ICON.svg OUTPUT.bmp
 //   make_pictures page NUMBER COUNT WIDTHxHEIGHT [--colour] OUTPUT
 //
 // A page is written as PBM for cjb2, or with --colour as PPM for c44. Every
@@ -13,10 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "digit_sheet.h"
+#if DJVU320_ICON
+#include "icon_picture.h"
+#endif
 #include "image_files.h"
 #include "sample_page.h"
 #include "splash_picture.h"
@@ -25,6 +31,7 @@ namespace {
 
 const char usage[] = "usage: make_pictures splash [--device] OUTPUT.bmp\n"
                      "       make_pictures digits OUTPUT.bmp\n"
+                     "       make_pictures icon ICON.svg OUTPUT.bmp\n"
                      "       make_pictures page NUMBER COUNT WIDTHxHEIGHT [--colour] OUTPUT\n";
 
 [[noreturn]] void die(const std::string& message)
@@ -106,6 +113,24 @@ void makeDigits(const Arguments& arguments)
     save(writeBmp, drawDigitSheet(), arguments.positional[0]);
 }
 
+#if DJVU320_ICON
+void makeIcon(const Arguments& arguments)
+{
+    if (arguments.positional.size() != 2)
+        dieWithUsage("icon wants ICON.svg OUTPUT.bmp");
+    std::ifstream file(arguments.positional[0]);
+    if (!file)
+        die("cannot read " + arguments.positional[0]);
+    std::stringstream svg;
+    svg << file.rdbuf();
+    Raster icon(1, 1, {0, 0, 0});
+    std::string error;
+    if (!drawIcon(svg.str(), icon, error))
+        die(arguments.positional[0] + ": " + error);
+    save(writeBmp, icon, arguments.positional[1]);
+}
+#endif
+
 void makePage(const Arguments& arguments)
 {
     if (arguments.positional.size() != 4)
@@ -132,6 +157,10 @@ int main(int argc, char** argv)
         makeSplash(splitArguments(argc, argv, {"--device"}));
     else if (command == "digits")
         makeDigits(splitArguments(argc, argv, {}));
+#if DJVU320_ICON
+    else if (command == "icon")
+        makeIcon(splitArguments(argc, argv, {}));
+#endif
     else if (command == "page")
         makePage(splitArguments(argc, argv, {"--colour"}));
     else

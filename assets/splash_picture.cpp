@@ -45,8 +45,7 @@ constexpr ControlGroup hostGroups[] = {
     {"B", {13}, 1},
     {"X", {14}, 1},
     {"Y", {15}, 1},
-    {"A", {12}, 1},
-    {"Select", {9}, 1},
+    {"A/Select", {12, 9}, 2}, // both do nothing: one row leaves room for the wheel
     {"Start", {8}, 1},
 };
 
@@ -157,6 +156,13 @@ std::string keyName(SDLKey key)
         return "Return";
     case SDLK_BACKSPACE:
         return "Backspace";
+    case SDLK_F1:
+        return "F1";
+    case SDLK_F11:
+        return "F11";
+    case SDLK_SLASH:
+    case SDLK_QUESTION:
+        return "?"; // the slash is a row of the Shift kind
     default:
         return key > ' ' && key < 127 ? std::string(1, static_cast<char>(key)) : "?";
     }
@@ -201,6 +207,48 @@ struct ControlRow {
     std::string button;
     std::string action;
 };
+
+// The wheel's rows by their modifier, with the GP2X buttons they stand for.
+struct WheelGroup {
+    SDLMod modifier;
+    const char* keys;
+    const char* button;
+};
+constexpr WheelGroup wheelGroups[] = {
+    {KMOD_NONE, "wheel", "Up / Down"},
+    {static_cast<SDLMod>(KMOD_CTRL), "Ctrl+wheel", "Vol + / -"},
+};
+
+std::vector<ControlRow> wheelRows()
+{
+    std::vector<ControlRow> rows;
+    WheelMap map = wheelMap();
+    for (const WheelGroup& wheel : wheelGroups) {
+        ControlGroup group{wheel.button, {}, 0};
+        for (int i = 0; i < map.count; ++i)
+            if (map.rows[i].modifier == wheel.modifier && group.buttonCount < 4)
+                group.buttons[group.buttonCount++] = map.rows[i].button;
+        if (group.buttonCount > 0)
+            rows.push_back({wheel.keys, wheel.button, groupAction(group)});
+    }
+    return rows;
+}
+
+// The names of the window's own keys for `action`, each once, joined by `separator`.
+std::string windowKeys(WindowAction action, const char* separator)
+{
+    std::vector<std::string> names;
+    WindowKeyMap map = windowKeyMap();
+    for (int i = 0; i < map.count; ++i) {
+        const std::string name = keyName(map.rows[i].key);
+        if (map.rows[i].action == action && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : separator) + name;
+    return joined;
+}
 
 // The host lists every button with the keys that stand for it and "-" for
 // those that do nothing; the device lists only the buttons that do something.
@@ -275,12 +323,18 @@ Raster drawSplash(SplashControls controls)
     splash.fillVerticalGradient(0, 0, kSplashWidth, kSplashHeight, backgroundTop, backgroundBottom);
     drawTitle(splash);
     if (controls == SplashControls::HostKeys) {
-        drawControls(splash, controlRows(hostGroups, true), 58, kFooterTop - 2, 13);
+        std::vector<ControlRow> rows = controlRows(hostGroups, true);
+        for (const ControlRow& row : wheelRows())
+            rows.push_back(row);
+        rows.push_back({windowKeys(WindowAction::FullScreen, ", "), "", "full screen"});
+        drawControls(splash, rows, 56, kFooterTop - 1, 13);
+        // The same picture is the help, shown over the page.
+        drawFooter(splash, windowKeys(WindowAction::Help, " or ") + " shows these keys at any time");
     } else {
         drawControls(splash, controlRows(deviceGroups, false), 60, 196, 16);
         drawBitmapText(splash, kMargin + 4, 198, "In the picker, up and down change a digit", subtitleInk);
         drawBitmapText(splash, kMargin + 4, 208, "and left and right choose which one.", subtitleInk);
+        drawFooter(splash, "Opening the document...");
     }
-    drawFooter(splash, "Opening the document...");
     return splash;
 }

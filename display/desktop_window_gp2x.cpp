@@ -1,6 +1,11 @@
 #include "display/desktop_window.h"
 
-// The GP2X's display is the picture: nothing is scaled, named or followed.
+// The GP2X's display is the picture: nothing is scaled, named, followed or
+// shown over it.
+
+void DesktopWindow::chooseDriver()
+{
+}
 
 void DesktopWindow::measure()
 {
@@ -18,6 +23,10 @@ void DesktopWindow::name(const char*)
 {
 }
 
+void DesktopWindow::keepKeys(SDL_Surface*)
+{
+}
+
 void DesktopWindow::update()
 {
     SDL_UpdateRect(picture, 0, 0, 0, 0);
@@ -26,4 +35,18 @@ void DesktopWindow::update()
 bool DesktopWindow::follow(const SDL_Event&)
 {
     return true;
+}
+
+bool DesktopWindow::takes(const SDL_Event&)
+{
+    return false;
+}
+
+bool DesktopWindow::switchFullScreen(bool)
+{
+    return true;
+}
+
+void DesktopWindow::remember()
+{
 }

@@ -17,6 +17,7 @@ DesktopWindow desktopWindow;
 
 void Screen::open()
 {
+    desktopWindow.chooseDriver();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == -1)
         g_app->leaveWith<kCouldNotInitializeSdl>(SDL_GetError());
     width_ = kScreenWidth;
@@ -52,6 +53,7 @@ SDL_Surface* Screen::loadBitmap(const char* path)
 void Screen::showSplash()
 {
     SDL_Surface* splash = loadBitmap("splash.bmp");
+    desktopWindow.keepKeys(splash);
     present(splash);
     SDL_FreeSurface(splash);
 }
@@ -115,10 +117,13 @@ void Screen::nameWindow(const char* documentPath)
     desktopWindow.name(documentPath);
 }
 
-void Screen::followWindow(const SDL_Event& event)
+bool Screen::followWindow(const SDL_Event& event)
 {
+    if (desktopWindow.takes(event))
+        return false;
     if (!desktopWindow.follow(event))
         g_app->leaveWith<kCouldNotSetVideoMode>(width_, height_, SDL_GetError());
+    return true;
 }
 
 void Screen::release()

@@ -49,10 +49,11 @@ struct Screen {
 
     // Names the window after the document; called once the screen is open.
     void nameWindow(const char* documentPath);
-    // Lets a desktop's window follow a resize, an exposure or a full-screen
-    // key; called by the input loop for every event. Leaves to the menu when
-    // the window cannot be set up again.
-    void followWindow(const SDL_Event& event);
+    // Lets a desktop's window follow a resize, an exposure, a full-screen
+    // key or the help; called by the input loop for every event. False when
+    // the window took the event for its help, which is then no press.
+    // Leaves to the menu when the window cannot be set up again.
+    bool followWindow(const SDL_Event& event);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }

@@ -12,9 +12,29 @@ int buttonForKey(SDLKey, SDLMod)
     return -1;
 }
 
-int buttonForWheel(Uint8)
+WheelMap wheelMap()
+{
+    return {nullptr, 0};
+}
+
+int buttonForWheel(Uint8, SDLMod)
 {
     return -1;
+}
+
+WindowKeyMap windowKeyMap()
+{
+    return {nullptr, 0};
+}
+
+WindowAction windowActionForKey(SDLKey, SDLMod)
+{
+    return WindowAction::Nothing;
+}
+
+const PickerKey* pickerKeyFor(SDLKey)
+{
+    return nullptr;
 }
 
 int buttonForHat(Uint8)
@@ -22,7 +42,7 @@ int buttonForHat(Uint8)
     return -1;
 }
 
-bool translateKeyPress(SDL_Event*)
+bool translateKeyPress(SDL_Event*, SDLMod)
 {
     return false;
 }

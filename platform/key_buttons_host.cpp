@@ -32,12 +32,38 @@ const KeyButton kKeyButtons[] = {
     {SDLK_KP_MINUS, KMOD_NONE, 17},
 };
 
-// The wheel scrolls as Up and Down do.
-struct WheelButton {
-    Uint8 mouseButton;
-    int button;
+// Either Ctrl key.
+constexpr SDLMod kCtrl = static_cast<SDLMod>(KMOD_CTRL);
+
+// The wheel scrolls as Up and Down do; with Ctrl it zooms as Volume up and
+// down do.
+const WheelButton kWheelButtons[] = {
+    {SDL_BUTTON_WHEELUP, kCtrl, 16},
+    {SDL_BUTTON_WHEELDOWN, kCtrl, 17},
+    {SDL_BUTTON_WHEELUP, KMOD_NONE, 0},
+    {SDL_BUTTON_WHEELDOWN, KMOD_NONE, 4},
 };
-const WheelButton kWheelButtons[] = {{SDL_BUTTON_WHEELUP, 0}, {SDL_BUTTON_WHEELDOWN, 4}};
+
+// `?` is Shift and the slash on most layouts; SDL names the key, not the
+// character.
+const WindowKey kWindowKeys[] = {
+    {SDLK_F11, KMOD_NONE, WindowAction::FullScreen},
+    {SDLK_f, KMOD_NONE, WindowAction::FullScreen},
+    {SDLK_F1, KMOD_NONE, WindowAction::Help},
+    {SDLK_SLASH, kShift, WindowAction::Help},
+    {SDLK_QUESTION, KMOD_NONE, WindowAction::Help},
+};
+
+// The picker's cursor buttons, Left and Right in the button table.
+constexpr int kLeft = 2;
+constexpr int kRight = 6;
+const PickerKey kPickerKeys[] = {
+    {SDLK_0, 0, kRight, 1}, {SDLK_1, 1, kRight, 1}, {SDLK_2, 2, kRight, 1}, {SDLK_3, 3, kRight, 1},
+    {SDLK_4, 4, kRight, 1}, {SDLK_5, 5, kRight, 1}, {SDLK_6, 6, kRight, 1}, {SDLK_7, 7, kRight, 1},
+    {SDLK_8, 8, kRight, 1}, {SDLK_9, 9, kRight, 1},
+    // The first and the last digit: the picker has four.
+    {SDLK_HOME, -1, kLeft, 3}, {SDLK_END, -1, kRight, 3},
+};
 
 // A hat's eight positions are the stick's eight directions.
 struct HatButton {
@@ -49,6 +75,13 @@ const HatButton kHatButtons[] = {
     {SDL_HAT_DOWN, 4}, {SDL_HAT_RIGHTDOWN, 5}, {SDL_HAT_RIGHT, 6}, {SDL_HAT_RIGHTUP, 7},
 };
 
+// A row with a modifier holds only while it is held; a plain row holds whatever is.
+template <typename Row>
+bool modifierHolds(const Row& row, SDLMod modifiers)
+{
+    return row.modifier == KMOD_NONE || (modifiers & row.modifier) != 0;
+}
+
 } // namespace
 
 KeyMap keyMap()
@@ -59,19 +92,47 @@ KeyMap keyMap()
 int buttonForKey(SDLKey key, SDLMod modifiers)
 {
     for (const KeyButton& row : kKeyButtons) {
-        if (row.key == key && (row.modifier == KMOD_NONE || (modifiers & row.modifier) != 0))
+        if (row.key == key && modifierHolds(row, modifiers))
             return row.button;
     }
     return -1;
 }
 
-int buttonForWheel(Uint8 mouseButton)
+WheelMap wheelMap()
+{
+    return {kWheelButtons, static_cast<int>(sizeof(kWheelButtons) / sizeof(kWheelButtons[0]))};
+}
+
+int buttonForWheel(Uint8 mouseButton, SDLMod modifiers)
 {
     for (const WheelButton& row : kWheelButtons) {
-        if (row.mouseButton == mouseButton)
+        if (row.mouseButton == mouseButton && modifierHolds(row, modifiers))
             return row.button;
     }
     return -1;
+}
+
+WindowKeyMap windowKeyMap()
+{
+    return {kWindowKeys, static_cast<int>(sizeof(kWindowKeys) / sizeof(kWindowKeys[0]))};
+}
+
+WindowAction windowActionForKey(SDLKey key, SDLMod modifiers)
+{
+    for (const WindowKey& row : kWindowKeys) {
+        if (row.key == key && modifierHolds(row, modifiers))
+            return row.action;
+    }
+    return WindowAction::Nothing;
+}
+
+const PickerKey* pickerKeyFor(SDLKey key)
+{
+    for (const PickerKey& row : kPickerKeys) {
+        if (row.key == key)
+            return &row;
+    }
+    return nullptr;
 }
 
 int buttonForHat(Uint8 position)
@@ -83,13 +144,13 @@ int buttonForHat(Uint8 position)
     return -1;
 }
 
-bool translateKeyPress(SDL_Event* event)
+bool translateKeyPress(SDL_Event* event, SDLMod held)
 {
     int button = -1;
     if (event->type == SDL_KEYDOWN)
         button = buttonForKey(event->key.keysym.sym, event->key.keysym.mod);
     else if (event->type == SDL_MOUSEBUTTONDOWN)
-        button = buttonForWheel(event->button.button);
+        button = buttonForWheel(event->button.button, held);
     else if (event->type == SDL_JOYHATMOTION)
         button = buttonForHat(event->jhat.value);
     if (button < 0)

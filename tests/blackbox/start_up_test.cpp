@@ -94,6 +94,9 @@ TEST_F(StartUpTest, ScreenFailuresAreLoggedWithSdlsText)
     };
     const Case cases[] = {
         {"SDL cannot start", nullptr, "no-such-driver", {"Could not initialize SDL: "}},
+        // No driver named and no display: X's driver fails, rather than SDL
+        // drawing the reader in the terminal.
+        {"no display", nullptr, "", {"Could not initialize SDL: "}},
         {"no splash picture", "splash.bmp", "dummy",
          {"Selected mode 320 x 240", "Could not load splash.bmp: ", ""}},
         {"no digit sheet", "digits.bmp", "dummy",
@@ -104,9 +107,10 @@ TEST_F(StartUpTest, ScreenFailuresAreLoggedWithSdlsText)
         layOutStage(dir, false);
         if (c.removed != nullptr)
             unlink((dir / c.removed).c_str());
-        ProcessResult result = runProbe({document}, {{"SDL_VIDEODRIVER", c.driver}});
+        ProcessResult result = runProbe({document}, {{"SDL_VIDEODRIVER", c.driver}, {"DISPLAY", ""}});
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.output, "");
         std::vector<std::string> lines = log();
         ASSERT_EQ(lines.size(), c.prefixes.size());
         for (size_t i = 0; i < lines.size(); ++i) {

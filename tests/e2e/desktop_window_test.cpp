@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "tests/e2e/picture_files.h"
 #include "tests/e2e/reader_session.h"
 #include "tests/e2e/viewer_window.h"
 #include "tests/e2e/x_server.h"
@@ -71,6 +72,62 @@ protected:
     ScratchDir dir;
     XServer server;
     std::unique_ptr<ReaderSession> session;
+};
+
+// The same screen with a window manager (openbox), as a desktop has: the
+// window in a frame of its own, placed and sized by the manager.
+class ManagedWindowTest : public DesktopWindowTest {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowTest::SetUp();
+        ASSERT_TRUE(server.startWindowManager(dir.path)) << server.error;
+    }
+
+    WindowArea areaOf(const ViewerWindow& window)
+    {
+        WindowArea area;
+        EXPECT_TRUE(windowArea(server.display, window.window, area));
+        return area;
+    }
+
+    // Waits until the window shows page 1 enlarged by `scale` at (x, y) in
+    // a window of `width` x `height`, then checks it pixel by pixel.
+    void expectWindow(ViewerWindow& window, int scale, int x, int y, int width, int height)
+    {
+        const ScreenPicture frame = session->expected.page(1, 1, 0, 0);
+        ScreenPicture shot;
+        waitUntil(
+            [&] {
+                shot = window.screenshot();
+                return shot.width == width && shot.height == height &&
+                       comparePictures(shot.blocks(x, y, scale, 320, 240), frame).agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, frame, scale, x, y, width, height);
+    }
+
+    // The same for full screen: 4 times, in the middle of the screen.
+    void expectFullScreen(ViewerWindow& window)
+    {
+        const ScreenPicture frame = session->expected.page(1, 1, 0, 0);
+        ScreenPicture shot;
+        waitUntil(
+            [&] {
+                shot = window.screenshotOfScreen();
+                return comparePictures(shot.blocks(320, 60, 4, 320, 240), frame).agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, frame, 4, 320, 60, kDesktopWidth, kDesktopHeight);
+    }
+
+    void quit(RunningReader& viewer, ViewerWindow& window)
+    {
+        ASSERT_TRUE(window.point());
+        ASSERT_TRUE(window.press({"q"}));
+        ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+        EXPECT_EQ(viewer.log().back(), "quit");
+    }
 };
 
 // One press of a key or turn of the wheel and what it leads to, as in the
@@ -142,6 +199,77 @@ TEST_F(DesktopWindowTest, ThreeTimesOnA1080pScreenWithTheDesktopsKeysAndTheWheel
     ASSERT_FALSE(viewer.log().empty());
     EXPECT_EQ(viewer.log().back(), "quit");
     EXPECT_EQ(viewer.output(), "");
+}
+
+// F1 and `?` show the splash's key table, enlarged as the page is, until the
+// next key, which does nothing else; Ctrl and the wheel zoom; digits typed in
+// the picker set its digits.
+TEST_F(ManagedWindowTest, TheHelpCtrlAndTheWheelAndDigitsTypedInThePicker)
+{
+    RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+    ViewerWindow window(server, viewer);
+    start(viewer, window, 3);
+    ASSERT_FALSE(HasFailure());
+    const ScreenPicture splash = readBmp(stageDir() + "/splash.bmp");
+    ScreenPicture shot;
+
+    for (const char* key : {"F1", "question"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(window.press({key}));
+        waitUntil(
+            [&] {
+                shot = window.screenshot();
+                return comparePictures(shot.blocks(0, 0, 3, 320, 240), splash).agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, splash, 3, 0, 0, 960, 720);
+        // The next key, here Down, only puts the help away.
+        ASSERT_TRUE(window.press({"Down"}));
+        waitUntil(
+            [&] {
+                shot = window.screenshot();
+                return comparePictures(shot.blocks(0, 0, 3, 320, 240), session->expected.page(1, 1, 0, 0))
+                    .agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, session->expected.page(1, 1, 0, 0), 3, 0, 0, 960, 720);
+        session->expectShown(1, false, {1, 1, 0, 0}, nullptr, 0);
+        ASSERT_FALSE(HasFailure());
+    }
+
+    // Ctrl and the wheel down: zoom out, as Volume down; up: back in.
+    int renders = 1;
+    struct Step {
+        const char* what;
+        bool typed; // keys typed, else the wheel turned with Ctrl
+        std::vector<std::string> keys;
+        int button;
+        int renders;
+        Position position;
+        const char* picker;
+        int cursor;
+    };
+    const Step steps[] = {
+        {"ctrl+wheel down", false, {}, 5, 1, {1, 2, 0, 0}, nullptr, 0},
+        {"ctrl+wheel up", false, {}, 4, 1, {1, 1, 0, 0}, nullptr, 0},
+        {"b, Home", true, {"b", "Home"}, 0, 0, {1, 1, 0, 0}, "0001", 0},
+        {"0 0 0 3", true, {"0", "0", "0", "3"}, 0, 0, {1, 1, 0, 0}, "0003", 3},
+        {"Home 0 0 0 2", true, {"Home", "0", "0", "0", "2"}, 0, 0, {1, 1, 0, 0}, "0002", 3},
+        {"End 9", true, {"End", "9"}, 0, 0, {1, 1, 0, 0}, "0003", 3}, // three pages
+        {"Return", true, {"Return"}, 1, 1, {3, 1, 0, 0}, nullptr, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.typed ? window.press(step.keys) : window.turnWheelWith("ctrl", step.button));
+        renders += step.renders;
+        session->expectShown(renders, step.renders > 0, step.position, step.picker, step.cursor);
+        ASSERT_FALSE(HasFailure());
+    }
+
+    ASSERT_TRUE(window.press({"q"}));
+    ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+    EXPECT_EQ(viewer.process.exitStatus, 0);
+    EXPECT_EQ(viewer.log().back(), "quit");
 }
 
 TEST_F(DesktopWindowTest, FullScreenAndAResizedWindowKeepWholeMultiplesOnBlack)
@@ -240,4 +368,89 @@ TEST_F(DesktopWindowTest, AMultipleAskedForIsKeptOrTheLargestThatFitsWithALineOn
         else
             EXPECT_EQ(log, laterLog);
     }
+}
+
+// A window moved and resized comes back so at the next start, and from full
+// screen to the same place; full screen itself is kept too. One multiple is
+// the least size it takes, its names are given in UTF-8 and Latin-1, and it
+// carries the icon.
+TEST_F(ManagedWindowTest, TheWindowComesBackWithItsMultipleItsPlaceAndFullScreen)
+{
+    std::string placeFile = dir / "window.txt";
+    WindowArea moved;
+    {
+        RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+        ViewerWindow window(server, viewer);
+        start(viewer, window, 3);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(windowTitle(server.display, window.window), "book.djvu \xE2\x80\x94 djvu320");
+        EXPECT_EQ(windowLatin1Name(server.display, window.window), "book.djvu - djvu320");
+        // The icon: 64 x 64, clear around the frame, the page's white inside it.
+        const std::vector<unsigned long> icon = windowIcon(server.display, window.window);
+        ASSERT_EQ(icon.size(), 2u + 64 * 64);
+        EXPECT_EQ(icon[0], 64u);
+        EXPECT_EQ(icon[1], 64u);
+        EXPECT_EQ(icon[2], 0u);
+        EXPECT_EQ(icon[2 + 14 * 64 + 8], 0xFFF5F5F5u);
+        WindowArea area = areaOf(window);
+        EXPECT_EQ(area.minimumWidth, 320);
+        EXPECT_EQ(area.minimumHeight, 240);
+
+        // Smaller than one multiple: the manager keeps the window at one.
+        ASSERT_TRUE(window.resize(200, 150));
+        expectWindow(window, 1, 0, 0, 320, 240);
+        area = areaOf(window);
+        EXPECT_EQ(area.minimumWidth, 320) << "the hints are set again with each size";
+
+        ASSERT_TRUE(window.move(100, 150));
+        ASSERT_TRUE(window.resize(640, 480));
+        expectWindow(window, 2, 0, 0, 640, 480);
+        waitUntilSteady([&] { return areaOf(window).x > 0; }, 2);
+        moved = areaOf(window);
+        EXPECT_NEAR(moved.x, 100, 20);
+        EXPECT_NEAR(moved.y, 150, 60);
+        quit(viewer, window);
+        ASSERT_FALSE(HasFailure());
+    }
+    ASSERT_TRUE(fileExists(placeFile));
+    EXPECT_EQ(readFile(placeFile).substr(0, 2), "2\n") << readFile(placeFile);
+
+    auto expectSamePlace = [&](const ViewerWindow& window) {
+        const WindowArea area = areaOf(window);
+        EXPECT_EQ(area.x, moved.x);
+        EXPECT_EQ(area.y, moved.y);
+        EXPECT_EQ(area.width, 640);
+        EXPECT_EQ(area.height, 480);
+    };
+    {
+        // The same size and place; F11 twice comes back to them.
+        RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+        ViewerWindow window(server, viewer);
+        start(viewer, window, 2);
+        ASSERT_FALSE(HasFailure());
+        expectSamePlace(window);
+        ASSERT_TRUE(window.press({"F11"}));
+        expectFullScreen(window);
+        ASSERT_TRUE(window.press({"F11"}));
+        expectWindow(window, 2, 0, 0, 640, 480);
+        expectSamePlace(window);
+        // Full screen at the quit: full screen at the next start.
+        ASSERT_TRUE(window.press({"f"}));
+        expectFullScreen(window);
+        ASSERT_TRUE(window.press({"q"}));
+        ASSERT_TRUE(viewer.process.waitForExit(kSettleSeconds)) << "the viewer did not quit";
+        ASSERT_FALSE(HasFailure());
+    }
+    {
+        RunningReader viewer(dir.path, session->document.path, "viewer-output.txt");
+        ViewerWindow window(server, viewer);
+        ASSERT_TRUE(window.start()) << window.error;
+        expectFullScreen(window);
+        ASSERT_TRUE(window.press({"f"}));
+        expectWindow(window, 2, 0, 0, 640, 480);
+        expectSamePlace(window);
+        quit(viewer, window);
+    }
+    EXPECT_EQ(readFile(placeFile).substr(0, 2), "2\n");
+    EXPECT_EQ(readFile(placeFile).back(), '\n');
 }

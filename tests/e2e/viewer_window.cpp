@@ -88,10 +88,27 @@ bool ViewerWindow::turnWheel(int button)
     return result.exited && result.exitStatus == 0;
 }
 
+bool ViewerWindow::turnWheelWith(const std::string& modifier, int button)
+{
+    ProcessResult result =
+        runTool({"xdotool", "mousemove", "--window", std::to_string(window), "10", "10", "keydown", modifier,
+                 "click", std::to_string(button), "keyup", modifier},
+                viewer.directory, server.clientEnvironment(), kToolSeconds);
+    return result.exited && result.exitStatus == 0;
+}
+
 bool ViewerWindow::resize(int width, int height)
 {
     ProcessResult result = runTool({"xdotool", "windowsize", std::to_string(window),
                                     std::to_string(width), std::to_string(height)},
+                                   viewer.directory, server.clientEnvironment(), kToolSeconds);
+    return result.exited && result.exitStatus == 0;
+}
+
+bool ViewerWindow::move(int x, int y)
+{
+    ProcessResult result = runTool({"xdotool", "windowmove", std::to_string(window), std::to_string(x),
+                                    std::to_string(y)},
                                    viewer.directory, server.clientEnvironment(), kToolSeconds);
     return result.exited && result.exitStatus == 0;
 }

@@ -30,8 +30,13 @@ struct ViewerWindow {
     // Turns the mouse wheel (X buttons 4 up, 5 down) with the pointer over
     // the window. False when xdotool fails.
     bool turnWheel(int button);
-    // Resizes the window as a window manager would.
+    // The same with `modifier` ("ctrl") held down.
+    bool turnWheelWith(const std::string& modifier, int button);
+    // Resizes the window as a window manager would (or asks the window
+    // manager to, when there is one).
     bool resize(int width, int height);
+    // Moves it so, the same way.
+    bool move(int x, int y);
     // The window as it is on the screen now; throws when xwd fails.
     ScreenPicture screenshot();
     // The whole screen, for a window in full screen.

@@ -1,6 +1,8 @@
 #include "tests/e2e/x_server.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -67,6 +69,77 @@ std::map<std::string, std::string> XServer::clientEnvironment() const
     return {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
 }
 
+namespace {
+// Whether a window manager frames a new window: a window of the test's own
+// is mapped and must be reparented within `seconds`. A manager that has only
+// just started may drop a window mapped in the meantime, which then waits
+// for ever to be mapped.
+bool managesWindows(const std::string& display, double seconds)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(connection);
+    const Window probe = XCreateSimpleWindow(connection, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(connection, probe);
+    XSync(connection, False);
+    const bool framed = waitUntil(
+        [&] {
+            Window probeRoot = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(connection, probe, &probeRoot, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            return parent != root;
+        },
+        seconds);
+    XDestroyWindow(connection, probe);
+    XCloseDisplay(connection);
+    return framed;
+}
+
+// A text property of the window in the given type, empty when it has none.
+std::string textProperty(const std::string& display, unsigned long window, const char* name, const char* kind)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return "";
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, name, False), 0, 1024, False,
+                           XInternAtom(connection, kind, False), &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    XCloseDisplay(connection);
+    return text;
+}
+} // namespace
+
+bool XServer::startWindowManager(const std::string& folder)
+{
+    if (programPath("openbox").empty()) {
+        error = "openbox is not installed (Debian package openbox)";
+        return false;
+    }
+    if (!windowManager.start({"openbox"}, folder, {{"DISPLAY", display}, {"HOME", folder}},
+                             folder + "/openbox-output.txt")) {
+        error = "fork failed";
+        return false;
+    }
+    if (!waitUntil([this] { return !windowManager.running() || managesWindows(display, 1); }, kStartSeconds) ||
+        !windowManager.running()) {
+        error = "openbox did not start; its output:\n" + readFile(folder + "/openbox-output.txt");
+        return false;
+    }
+    return true;
+}
+
 bool keysRepeat(const std::string& display)
 {
     Display* connection = XOpenDisplay(display.c_str());
@@ -80,23 +153,61 @@ bool keysRepeat(const std::string& display)
 
 std::string windowTitle(const std::string& display, unsigned long window)
 {
+    return textProperty(display, window, "_NET_WM_NAME", "UTF8_STRING");
+}
+
+std::string windowLatin1Name(const std::string& display, unsigned long window)
+{
+    return textProperty(display, window, "WM_NAME", "STRING");
+}
+
+std::vector<unsigned long> windowIcon(const std::string& display, unsigned long window)
+{
+    std::vector<unsigned long> icon;
     Display* connection = XOpenDisplay(display.c_str());
     if (connection == nullptr)
-        return "";
+        return icon;
     Atom type;
     int format;
-    unsigned long count, after;
+    unsigned long count = 0, after;
     unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_NAME", False), 0, 1024,
-                           False, XInternAtom(connection, "UTF8_STRING", False), &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        title.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands 32-bit items over as longs, sign-extended.
+        const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            icon.push_back(items[i] & 0xFFFFFFFFul);
     }
+    if (data != nullptr)
+        XFree(data);
     XCloseDisplay(connection);
-    return title;
+    return icon;
+}
+
+bool windowArea(const std::string& display, unsigned long window, WindowArea& area)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    XWindowAttributes attributes;
+    Window child;
+    bool read = XGetWindowAttributes(connection, window, &attributes) != 0 &&
+                XTranslateCoordinates(connection, window, attributes.root, 0, 0, &area.x, &area.y, &child) != 0;
+    area.width = attributes.width;
+    area.height = attributes.height;
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    area.minimumWidth = area.minimumHeight = 0;
+    if (read && hints != nullptr && XGetWMNormalHints(connection, window, hints, &supplied) != 0 &&
+        (hints->flags & PMinSize) != 0) {
+        area.minimumWidth = hints->min_width;
+        area.minimumHeight = hints->min_height;
+    }
+    if (hints != nullptr)
+        XFree(hints);
+    XCloseDisplay(connection);
+    return read;
 }
 
 bool askWindowToClose(const std::string& display, unsigned long window)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -18,9 +19,14 @@ struct XServer {
     bool start(const std::string& folder);
     // The environment entries that send a client to this server.
     std::map<std::string, std::string> clientEnvironment() const;
+    // Starts openbox on the server, as a desktop has a window manager, and
+    // waits until it manages windows. False, with `error` set, when it is
+    // missing or does not come up.
+    bool startWindowManager(const std::string& folder);
 
 private:
     ChildProcess server;
+    ChildProcess windowManager; // stopped before the server
 };
 
 // Whether the server repeats held keys, which a test of holding a key needs.
@@ -28,6 +34,20 @@ bool keysRepeat(const std::string& display);
 
 // The window's UTF-8 name (_NET_WM_NAME), empty when it has none.
 std::string windowTitle(const std::string& display, unsigned long window);
+
+// The window's Latin-1 name (WM_NAME), empty when it has none.
+std::string windowLatin1Name(const std::string& display, unsigned long window);
+
+// The window's _NET_WM_ICON: its width, height and ARGB pixels; empty for none.
+std::vector<unsigned long> windowIcon(const std::string& display, unsigned long window);
+
+// The window's own area on the screen (inside any frame) and the smallest
+// size its WM_NORMAL_HINTS allow (0 x 0 for none); false when it cannot be read.
+struct WindowArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    int minimumWidth = 0, minimumHeight = 0;
+};
+bool windowArea(const std::string& display, unsigned long window, WindowArea& area);
 
 // Asks `window` to close the way a window manager does (a WM_DELETE_WINDOW
 // message). False when the display cannot be opened.

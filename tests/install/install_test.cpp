@@ -27,6 +27,7 @@ const std::pair<const char*, int> kInstalled[] = {
     {"share/djvu320/shelf", 0755},
     {"share/djvu320/splash.bmp", 0644},
     {"share/djvu320/digits.bmp", 0644},
+    {"share/djvu320/icon.bmp", 0644},
     {"share/djvu320/.tools/djvudump", 0755},
     {"share/djvu320/.tools/ddjvu", 0755},
     {"share/djvu320/.tools/catalog/languages.xml", 0644},
@@ -38,9 +39,28 @@ const std::pair<const char*, int> kInstalled[] = {
 };
 
 ProcessResult installReader(const std::string& action, const std::string& prefix,
-                            const std::string& destdir = "")
+                            const std::string& destdir = "",
+                            const std::map<std::string, std::string>& environment = {{"DEBUG_FILES", ""}})
 {
-    return runProcess({"/bin/sh", INSTALL_READER, action, stageDir(), prefix, destdir}, ".");
+    return runProcess({"/bin/sh", INSTALL_READER, action, stageDir(), prefix, destdir}, ".", environment);
+}
+
+// The programs among the installed files.
+const char* const kPrograms[] = {"share/djvu320/djvu320", "share/djvu320/.tools/djvudump",
+                                 "share/djvu320/.tools/ddjvu"};
+
+// The names of an ELF file's sections, one a line, as readelf lists them.
+std::string sectionsOf(const std::string& path)
+{
+    ProcessResult listed = runTool({"readelf", "-S", "-W", path});
+    EXPECT_TRUE(listed.exited && listed.exitStatus == 0) << listed.output;
+    return listed.output;
+}
+
+// The first line of `text`, without its line break.
+std::string oneLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
 }
 
 int modeOf(const std::string& path)
@@ -139,6 +159,18 @@ TEST(Install, EveryFileGoesUnderThePrefixAndUninstallTakesThemAway)
                              "DJVU320_SCALE", prefix.c_str()})
         EXPECT_NE(page.output.find(text), std::string::npos) << text << " in:\n" << page.output;
 
+    // The programs go in stripped: no symbols, no debugging information.
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const std::string sections = sectionsOf(prefix + "/" + program);
+        EXPECT_EQ(sections.find(".symtab"), std::string::npos);
+        EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
+        EXPECT_NE(sectionsOf(stageDir() + "/" + std::string(program).substr(sizeof "share/djvu320/" - 1))
+                      .find(".symtab"),
+                  std::string::npos)
+            << "the staged program keeps its symbols";
+    }
+
     // Installing again replaces; uninstalling leaves no file and no folder of its own.
     installed = installReader("install", prefix);
     ASSERT_TRUE(installed.exited && installed.exitStatus == 0) << installed.output;
@@ -146,6 +178,29 @@ TEST(Install, EveryFileGoesUnderThePrefixAndUninstallTakesThemAway)
     ASSERT_TRUE(removed.exited && removed.exitStatus == 0) << removed.output;
     EXPECT_EQ(filesUnder(prefix), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(prefix + "/share/djvu320"));
+}
+
+// With DEBUG_FILES=1 each program's debugging information goes beside it,
+// linked from the stripped program, and the uninstall takes it away too.
+TEST(Install, DebugFilesAreOptionalAndGoBesideThePrograms)
+{
+    ScratchDir dir;
+    const std::string prefix = dir / "prefix";
+    ProcessResult installed = installReader("install", prefix, "", {{"DEBUG_FILES", "1"}});
+    ASSERT_TRUE(installed.exited && installed.exitStatus == 0) << installed.output;
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const fs::path path = prefix + "/" + program;
+        const std::string debug = (path.parent_path() / ".debug" / path.filename()).string() + ".debug";
+        EXPECT_EQ(modeOf(debug), 0644);
+        EXPECT_NE(sectionsOf(debug).find(".debug_info"), std::string::npos);
+        const std::string sections = sectionsOf(path);
+        EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
+        EXPECT_NE(sections.find(".gnu_debuglink"), std::string::npos);
+    }
+    ProcessResult removed = installReader("uninstall", prefix);
+    ASSERT_TRUE(removed.exited && removed.exitStatus == 0) << removed.output;
+    EXPECT_EQ(filesUnder(prefix), std::vector<std::string>{});
 }
 
 TEST(Install, DestdirGoesBeforeEveryPathWrittenButNotBeforeThePathsNamed)
@@ -201,8 +256,8 @@ TEST_F(LauncherTest, OpensADocumentFromAnotherFolderAndWorksInTheStateFolder)
     EXPECT_EQ(modeOf(state()), 0700);
     EXPECT_EQ(filesUnder(home()),
               (std::vector<std::string>{".local/state/djvu320/.tools", ".local/state/djvu320/digits.bmp",
-                                        ".local/state/djvu320/log.txt", ".local/state/djvu320/recent.txt",
-                                        ".local/state/djvu320/splash.bmp"}));
+                                        ".local/state/djvu320/icon.bmp", ".local/state/djvu320/log.txt",
+                                        ".local/state/djvu320/recent.txt", ".local/state/djvu320/splash.bmp"}));
     // The book, by the path it was opened by, is the recent list's.
     EXPECT_EQ(readFile(state() + "/recent.txt"), elsewhere() + "/../documents/book.djvu\n");
 }
@@ -234,6 +289,9 @@ TEST_F(LauncherTest, BadInputGivesOneLineAndWritesNothing)
     };
     const Case cases[] = {
         {{"--help"}, 0, "usage: djvu320 [DOCUMENT.djvu | FOLDER...]    (the keys: man djvu320)"},
+        {{"--version"}, 0, "djvu320 " + oneLine(readFile(VERSION_FILE))},
+        {{documents() + "/book.djvu", documents() + "/notes.djvu"}, 2,
+         "usage: djvu320 [DOCUMENT.djvu | FOLDER...]    (the keys: man djvu320)"},
         {{"../documents/missing.djvu"}, 1, "djvu320: no such document: " + elsewhere() + "/../documents/missing.djvu"},
         {{documents() + "/notes.djvu"}, 1, "djvu320: not a DjVu document: " + documents() + "/notes.djvu"},
         {{documents() + "/unreadable.djvu"}, 1, "djvu320: cannot read " + documents() + "/unreadable.djvu"},
@@ -254,6 +312,30 @@ TEST_F(LauncherTest, BadInputGivesOneLineAndWritesNothing)
     EXPECT_EQ(filesUnder(documents()), before);
     EXPECT_EQ(filesUnder(elsewhere()), std::vector<std::string>{});
     EXPECT_EQ(filesUnder(home()), std::vector<std::string>{});
+}
+
+// No display and no driver named: one line and status 1 at once, before
+// anything is written; a driver the user names is tried (here the dummy's,
+// which has no display to need).
+TEST_F(LauncherTest, WithoutADisplayOneLineAndStatusOne)
+{
+    std::map<std::string, std::string> noDisplay = environment();
+    noDisplay["SDL_VIDEODRIVER"] = "";
+    noDisplay["DISPLAY"] = "";
+    ProcessResult result = runProcess({launcher(), documents() + "/book.djvu"}, elsewhere(), noDisplay);
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output, "Could not open a window: no display\n");
+    EXPECT_EQ(filesUnder(home()), std::vector<std::string>{});
+
+    noDisplay["SDL_VIDEODRIVER"] = "dummy";
+    ProcessOptions options;
+    options.environment = noDisplay;
+    options.seconds = kSeconds;
+    options.stopWhen = [this] { return logHasLineStarting(state(), "Piping: "); };
+    result = runProgram({launcher(), documents() + "/book.djvu"}, elsewhere(), options);
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(result.output, "");
 }
 
 // The reader leaves because of a failure: its log line on the terminal.
@@ -553,4 +635,55 @@ TEST_F(LauncherTest, InAnXWindowTheLibraryOpensWithoutADocumentAndAReasonIsShown
     EXPECT_EQ(failing.exitStatus, 1);
     EXPECT_EQ(readFile(dir / "failing-output.txt"),
               "djvu320: not a DjVu document: " + documents() + "/notes.djvu\n");
+}
+
+// `sudo make install` in a fresh clone of a user's: the build runs as the
+// clone's owner, so nothing in the clone is root's afterwards and the user's
+// own `make run` builds and opens the sample. Root alone can try it; the
+// user is the unprivileged `nobody` (65534). The clone is of the commit
+// checked out.
+TEST(Install, AsRootFromAFreshCloneTheBuildStaysTheUsersAndTheirMakeRunWorks)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "only root installs as root";
+    for (const char* tool : {"git", "setpriv", "timeout"})
+        if (programPath(tool).empty())
+            GTEST_SKIP() << tool << " is missing";
+    ScratchDir dir;
+    chmod(dir.path.c_str(), 0755);
+    const std::string clone = dir / "djvu320";
+    const std::string user = "65534";
+    ProcessResult cloned = runTool({"git", "clone", "--quiet", SOURCE_DIR, clone}, dir.path);
+    ASSERT_TRUE(cloned.exited && cloned.exitStatus == 0) << cloned.output;
+    ProcessResult given = runTool({"chown", "-R", user + ":" + user, clone});
+    ASSERT_TRUE(given.exited && given.exitStatus == 0) << given.output;
+
+    // No outer make's flags: the clone's make runs as from a shell.
+    const std::map<std::string, std::string> shell = {{"MAKEFLAGS", ""}, {"MFLAGS", ""}, {"MAKELEVEL", ""},
+                                                      {"SDL_VIDEODRIVER", "dummy"}, {"DJVU320_DECODER", "off"},
+                                                      {"DISPLAY", ""}};
+    ProcessOptions asRoot;
+    asRoot.environment = shell;
+    asRoot.seconds = 800;
+    ProcessResult installed =
+        runProgram({programPath("make"), "-C", clone, "install", "PREFIX=" + (dir / "prefix"), "JOBS=6"},
+                   dir.path, asRoot);
+    ASSERT_TRUE(installed.exited && installed.exitStatus == 0) << installed.output;
+    EXPECT_EQ(modeOf(dir / "prefix/bin/djvu320"), 0755);
+    ProcessResult rootsOwn = runTool({"find", clone, "-uid", "0"});
+    EXPECT_EQ(rootsOwn.output, "") << "root's files in the clone";
+
+    ProcessOptions asUser;
+    asUser.environment = shell;
+    asUser.environment["HOME"] = dir.path;
+    asUser.seconds = 300;
+    const std::string stage = clone + "/build/stage";
+    asUser.stopWhen = [&] { return logHasLineStarting(stage, "Piping: "); };
+    // The signal reaches make's whole group through timeout, the reader too.
+    ProcessResult run = runProgram({programPath("setpriv"), "--reuid=" + user, "--regid=" + user, "--clear-groups",
+                                    "--", programPath("timeout"), "280", programPath("make"), "-C", clone, "run"},
+                                   dir.path, asUser);
+    EXPECT_EQ(run.output.find("Permission denied"), std::string::npos) << run.output;
+    EXPECT_TRUE(logHasLineStarting(stage, "Piping: ")) << run.output;
+    EXPECT_FALSE(run.timedOut) << run.output;
 }

@@ -327,6 +327,9 @@ void layOutStageFrom(const std::string& stage, const ScratchDir& dir, bool realT
     const auto replace = fs::copy_options::overwrite_existing;
     fs::copy_file(stage + "/splash.bmp", dir / "splash.bmp", replace);
     fs::copy_file(stage + "/digits.bmp", dir / "digits.bmp", replace);
+    // A desktop build's window icon; the device's stage has none.
+    if (fs::exists(stage + "/icon.bmp"))
+        fs::copy_file(stage + "/icon.bmp", dir / "icon.bmp", replace);
     fs::create_directories(dir / ".tools");
     if (realTools)
         fs::copy(stage + "/.tools", dir / ".tools", fs::copy_options::recursive | replace);

@@ -252,3 +252,97 @@ TEST_F(ButtonPressTest, TheLoopActsOnKeysAndLeavesOnAQuitEventWithoutALogLine)
     EXPECT_NE(lastLine(logLines()), "quit");
     EXPECT_TRUE(fileExists(menuRecordPath(dir)));
 }
+
+namespace {
+
+// The picker's own keys on a document of 150 pages: each as the presses of
+// the picker's buttons that would do the same.
+class PickerKeyTest : public ReaderFixture {
+protected:
+    void SetUp() override
+    {
+        ReaderFixture::SetUp();
+        openReader(std::vector<std::pair<int, int>>(150, {400, 1000}));
+    }
+};
+
+} // namespace
+
+TEST_F(PickerKeyTest, ADigitSetsTheDigitAtTheCursorAsFarAsTheRangeAllowsAndMovesRight)
+{
+    struct Case {
+        int start, cursor;
+        SDLKey key;
+        int value, cursorAfter;
+    };
+    const Case cases[] = {
+        {2, 3, SDLK_5, 5, 3},     // the units, and the cursor stays at the end
+        {2, 0, SDLK_0, 2, 1},     // the digit it already is: only the cursor moves
+        {2, 1, SDLK_1, 102, 2},   // up once
+        {122, 2, SDLK_0, 102, 3}, // down twice
+        {120, 0, SDLK_9, 120, 1}, // 1120 is past the last page: the digit stays
+        {120, 2, SDLK_9, 150, 3}, // 130 to 150; 160 would leave the range
+        {100, 1, SDLK_0, 100, 2}, // 0000 is no page
+        {123, 3, SDLK_HOME, 123, 0},
+        {123, 1, SDLK_END, 123, 3},
+        {123, 2, SDLK_a, 123, 2}, // not a picker key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " on " << c.start << " at " << c.cursor);
+        g_app->mode = Picker;
+        g_picker->set(c.start);
+        g_picker->cursor = c.cursor;
+        const size_t renders = rendererCalls().size();
+        typePickerKey(c.key);
+        EXPECT_EQ(g_app->mode, Picker);
+        EXPECT_EQ(g_picker->value(), c.value);
+        EXPECT_EQ(g_picker->cursor, c.cursorAfter);
+        EXPECT_EQ(rendererCalls().size(), renders);
+    }
+}
+
+TEST_F(PickerKeyTest, ThePickersKeysDoNothingInAPage)
+{
+    g_view->show(kShowCurrent);
+    const size_t renders = rendererCalls().size();
+    const std::vector<int> position = savedPosition();
+    for (SDLKey key : {SDLK_1, SDLK_9, SDLK_HOME, SDLK_END}) {
+        typePickerKey(key);
+        EXPECT_EQ(g_app->mode, Page);
+    }
+    EXPECT_EQ(rendererCalls().size(), renders);
+    EXPECT_EQ(savedPosition(), position);
+}
+
+// Through the input loop: B, then 1 2 0 typed from the thousands, B: page 120.
+// F1 then shows the help, and the Down after it only puts the help away.
+TEST_F(PickerKeyTest, TheLoopTypesDigitsAndTheHelpTakesTheNextKey)
+{
+    auto pushKey = [](SDLKey key, SDLMod modifiers = KMOD_NONE) {
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
+        SDL_PushEvent(&event);
+    };
+    for (SDLKey key : {SDLK_b, SDLK_HOME, SDLK_0, SDLK_1, SDLK_2, SDLK_0, SDLK_b})
+        pushKey(key);
+    pushKey(SDLK_F1);
+    pushKey(SDLK_DOWN); // puts the help away
+    pushKey(SDLK_SLASH, KMOD_LSHIFT);
+    pushKey(SDLK_q); // puts it away too, without quitting
+    pushKey(SDLK_DOWN);
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_LEAVES_TO_MENU(dir, {
+        g_screen->runInputLoop();
+    });
+    // Death tests run in a child: the position file tells what it did.
+    const std::vector<int> position = savedPosition();
+    ASSERT_EQ(position.size(), 4u);
+    EXPECT_EQ(position[0], 120);
+    EXPECT_EQ(position[3], 230) << "one Down scrolled, not two";
+    EXPECT_NE(lastLine(logLines()), "quit");
+}

@@ -77,6 +77,15 @@ std::string keysOfButton(int button, const std::string& open, const std::string&
     return keys;
 }
 
+// `text` on one line, its line breaks blanks.
+std::string oneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
+}
+
 std::string fileText(const char* path)
 {
     std::ifstream file(path);
@@ -159,21 +168,29 @@ TEST(KeyButtons, TheFullScreenKeysStandForNoButton)
     }
 }
 
-TEST(KeyButtons, TheWheelScrollsUpAndDown)
+TEST(KeyButtons, TheWheelScrollsUpAndDownAndWithCtrlZooms)
 {
     struct Case {
         Uint8 mouseButton;
+        SDLMod held;
         int button; // -1: the event stays as it is
     };
-    const Case cases[] = {{SDL_BUTTON_WHEELUP, 0}, {SDL_BUTTON_WHEELDOWN, 4}, {SDL_BUTTON_LEFT, -1},
-                          {SDL_BUTTON_MIDDLE, -1}, {SDL_BUTTON_RIGHT, -1}};
+    const SDLMod ctrl = KMOD_LCTRL, rightCtrl = static_cast<SDLMod>(KMOD_RCTRL | KMOD_NUM);
+    const Case cases[] = {
+        {SDL_BUTTON_WHEELUP, KMOD_NONE, 0},     {SDL_BUTTON_WHEELDOWN, KMOD_NONE, 4},
+        {SDL_BUTTON_WHEELUP, ctrl, 16},         {SDL_BUTTON_WHEELDOWN, ctrl, 17},
+        {SDL_BUTTON_WHEELUP, rightCtrl, 16},    {SDL_BUTTON_WHEELDOWN, rightCtrl, 17},
+        {SDL_BUTTON_WHEELUP, KMOD_LSHIFT, 0},   {SDL_BUTTON_LEFT, KMOD_NONE, -1},
+        {SDL_BUTTON_MIDDLE, KMOD_NONE, -1},     {SDL_BUTTON_RIGHT, KMOD_NONE, -1},
+        {SDL_BUTTON_LEFT, ctrl, -1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mouse button " << int(c.mouseButton));
-        EXPECT_EQ(buttonForWheel(c.mouseButton), c.button);
+        SCOPED_TRACE(testing::Message() << "mouse button " << int(c.mouseButton) << " with " << c.held);
+        EXPECT_EQ(buttonForWheel(c.mouseButton, c.held), c.button);
         SDL_Event event = {};
         event.type = SDL_MOUSEBUTTONDOWN;
         event.button.button = c.mouseButton;
-        EXPECT_EQ(translateKeyPress(&event), c.button >= 0);
+        EXPECT_EQ(translateKeyPress(&event, c.held), c.button >= 0);
         if (c.button >= 0)
             expectButtonPress(event, c.button);
         else
@@ -183,8 +200,62 @@ TEST(KeyButtons, TheWheelScrollsUpAndDown)
         SDL_Event release = {};
         release.type = SDL_MOUSEBUTTONUP;
         release.button.button = c.mouseButton;
-        EXPECT_FALSE(translateKeyPress(&release));
+        EXPECT_FALSE(translateKeyPress(&release, c.held));
     }
+}
+
+// The window's own keys stand for no button, and no button's key is one of them.
+TEST(KeyButtons, TheWindowsKeysAreFullScreenAndTheHelpAndNoButton)
+{
+    struct Case {
+        SDLKey key;
+        SDLMod held;
+        WindowAction action;
+    };
+    const Case cases[] = {
+        {SDLK_F11, KMOD_NONE, WindowAction::FullScreen}, {SDLK_f, KMOD_NONE, WindowAction::FullScreen},
+        {SDLK_f, KMOD_LSHIFT, WindowAction::FullScreen}, {SDLK_F1, KMOD_NONE, WindowAction::Help},
+        {SDLK_SLASH, KMOD_LSHIFT, WindowAction::Help},   {SDLK_SLASH, KMOD_RSHIFT, WindowAction::Help},
+        {SDLK_QUESTION, KMOD_NONE, WindowAction::Help},  {SDLK_SLASH, KMOD_NONE, WindowAction::Nothing},
+        {SDLK_h, KMOD_NONE, WindowAction::Nothing},      {SDLK_q, KMOD_NONE, WindowAction::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " with " << c.held);
+        EXPECT_EQ(windowActionForKey(c.key, c.held), c.action);
+    }
+    WindowKeyMap map = windowKeyMap();
+    for (int i = 0; i < map.count; ++i) {
+        SCOPED_TRACE(testing::Message() << "key " << map.rows[i].key);
+        EXPECT_EQ(buttonForKey(map.rows[i].key, map.rows[i].modifier), -1);
+        EXPECT_EQ(pickerKeyFor(map.rows[i].key), nullptr);
+    }
+}
+
+// The picker's own keys: the ten digits and Home and End, none a button's key.
+TEST(KeyButtons, ThePickersKeysAreTheDigitsHomeAndEndAndNoButton)
+{
+    int rows = 0;
+    for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
+        const SDLKey key = static_cast<SDLKey>(k);
+        const PickerKey* row = pickerKeyFor(key);
+        if (row == nullptr)
+            continue;
+        SCOPED_TRACE(testing::Message() << "key " << k);
+        ++rows;
+        EXPECT_EQ(buttonForKey(key), -1);
+        EXPECT_EQ(windowActionForKey(key), WindowAction::Nothing);
+        if (key >= SDLK_0 && key <= SDLK_9) {
+            EXPECT_EQ(row->digit, key - SDLK_0);
+            EXPECT_EQ(row->cursorButton, 6); // Right
+            EXPECT_EQ(row->cursorPresses, 1);
+        } else {
+            ASSERT_TRUE(key == SDLK_HOME || key == SDLK_END);
+            EXPECT_EQ(row->digit, -1);
+            EXPECT_EQ(row->cursorButton, key == SDLK_HOME ? 2 : 6);
+            EXPECT_EQ(row->cursorPresses, 3);
+        }
+    }
+    EXPECT_EQ(rows, 12);
 }
 
 TEST(KeyButtons, AHatGivesTheEightDirectionsOfAnyPad)
@@ -257,8 +328,61 @@ TEST(KeyButtons, TheReadmesKeyTableIsTheKeyMap)
     EXPECT_NE(fileText(README_PATH).find(expected), std::string::npos) << "the README should hold:\n" << expected;
 }
 
+// The README's rows of the keys made of buttons and of the window's own keys,
+// named as in the key table: the window's keys in key order, then those
+// pressed with Shift; the wheel's rows by their modifier, with the buttons
+// they press; the picker's digits, Home and End.
+TEST(KeyButtons, TheReadmesOtherKeysAreTheirTables)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::vector<std::string> rows;
+    const std::pair<WindowAction, const char*> actions[] = {
+        {WindowAction::Help, "the key table"}, {WindowAction::FullScreen, "full screen on and off"}};
+    for (const auto& [action, does] : actions) {
+        std::string keys;
+        for (int k = SDLK_FIRST; k < SDLK_LAST; ++k)
+            if (windowActionForKey(static_cast<SDLKey>(k)) == action)
+                keys += (keys.empty() ? "`" : ", `") + std::string(SDL_GetKeyName(static_cast<SDLKey>(k))) + "`";
+        WindowKeyMap map = windowKeyMap();
+        for (int i = 0; i < map.count; ++i)
+            if (map.rows[i].action == action && map.rows[i].modifier != KMOD_NONE)
+                keys += ", shift+`" + std::string(SDL_GetKeyName(map.rows[i].key)) + "`";
+        rows.push_back("| " + keys + " | " + does);
+    }
+    WheelMap wheel = wheelMap();
+    for (SDLMod modifier : {KMOD_NONE, static_cast<SDLMod>(KMOD_CTRL)}) {
+        std::string buttons, does;
+        for (int i = 0; i < wheel.count; ++i) {
+            if (wheel.rows[i].modifier != modifier)
+                continue;
+            const std::string action = kButtonTexts[wheel.rows[i].button].action;
+            does = action.substr(0, action.find(' '));
+            buttons += (buttons.empty() ? "" : " and ") + std::string(kButtonTexts[wheel.rows[i].button].button);
+        }
+        rows.push_back(std::string("| ") + (modifier == KMOD_NONE ? "" : "ctrl + ") + "the mouse wheel | " + does +
+                       ", as " + buttons + " |");
+    }
+    std::string digits, others;
+    for (int k = SDLK_FIRST; k < SDLK_LAST; ++k) {
+        const PickerKey* row = pickerKeyFor(static_cast<SDLKey>(k));
+        if (row != nullptr && row->digit >= 0)
+            digits += std::string(SDL_GetKeyName(static_cast<SDLKey>(k)));
+        else if (row != nullptr)
+            others += (others.empty() ? "`" : ", `") + std::string(SDL_GetKeyName(static_cast<SDLKey>(k))) + "`";
+    }
+    SDL_Quit();
+    EXPECT_EQ(digits, "0123456789");
+    rows.push_back("| `0` to `9`, in the picker | ");
+    rows.push_back("| " + others + ", in the picker | ");
+    const std::string readme = fileText(README_PATH);
+    for (const std::string& row : rows)
+        EXPECT_NE(readme.find("\n" + row), std::string::npos) << "the README should hold a row:\n" << row;
+}
+
 // The man page's KEYS: one item per button, in button order, its keys named
-// as in the README, then the button's name and what it does.
+// as in the README, then the button's name and what it does: "nothing." for
+// a button without an account, else words holding each part of the account
+// ("page picker / go": "open the page picker; ... go to the page picked").
 TEST(KeyButtons, TheManPagesKeysAreTheKeyMap)
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -270,10 +394,25 @@ TEST(KeyButtons, TheManPagesKeysAreTheKeyMap)
     const std::string page = fileText(MAN_PAGE_PATH);
     size_t at = page.find("\n.SH KEYS\n");
     ASSERT_NE(at, std::string::npos);
-    for (const std::string& item : items) {
+    for (int button = 0; button < kButtonCount; ++button) {
+        const std::string& item = items[button];
         SCOPED_TRACE(item);
         size_t found = page.find(item, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order";
         at = found + item.size();
+        const std::string words = oneLine(page.substr(at, page.find("\n.", at) - at));
+        const char* action = kButtonTexts[button].action;
+        if (action == nullptr) {
+            EXPECT_EQ(words, "nothing.");
+            continue;
+        }
+        EXPECT_EQ(words.find("nothing"), std::string::npos) << words;
+        std::string parts = action;
+        for (size_t start = 0; start <= parts.size();) {
+            size_t end = parts.find(" / ", start);
+            const std::string part = parts.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            EXPECT_NE(words.find(part), std::string::npos) << "\"" << part << "\" not in: " << words;
+            start = end == std::string::npos ? parts.size() + 1 : end + 3;
+        }
     }
 }
