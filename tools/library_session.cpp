@@ -4,9 +4,16 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sched.h>
 #include <unistd.h>
 
+#include "protocol/decoder_link.h"
 #include "tools/message_text.h"
+
+// Only the device's system layer defines it (platform/gp2x_system/memory.cpp):
+// how often the heap was refused growth at its ceiling.
+extern "C" unsigned long gp2x_heap_refusals() __attribute__((weak));
 
 namespace {
 
@@ -61,6 +68,7 @@ bool LibrarySession::open(const char* path, std::string& reason)
     }
     if (!file.open(path, reason))
         return false;
+    this->path = path;
     folder = folderOf(path);
     // By name, so the library reads the document and an indirect document's
     // components through file-backed pools. Fed as a stream instead, the
@@ -85,15 +93,30 @@ bool LibrarySession::open(const char* path, std::string& reason)
 }
 
 // The library marks a document or page failed before it queues the
-// complaint that says why; it queues one on every failure, but give up after
-// a second rather than hang should it not come.
+// complaint that says why; it queues one on nearly every failure, but not
+// always (out of memory, the complaint itself may find no room), so the wait
+// is bounded by time. Each round lets the library's threads run first: on
+// the device they run only when this one gives way. A sleep of 1 ms lasts up
+// to two 10 ms ticks on Linux 2.4, so the last one ends at most 20 ms after
+// the bound.
 void LibrarySession::awaitError()
 {
-    for (int waited = 0; firstError.empty() && waited < kErrorWaitMilliseconds; ++waited) {
+    long long deadline = DecoderLink::now() + kErrorWaitMilliseconds;
+    for (;;) {
         handleMessages(false);
-        if (firstError.empty())
-            usleep(1000);
+        if (!firstError.empty() || DecoderLink::now() >= deadline)
+            return;
+        sched_yield();
+        handleMessages(false);
+        if (!firstError.empty())
+            return;
+        usleep(1000);
     }
+}
+
+unsigned long LibrarySession::heapRefusals()
+{
+    return gp2x_heap_refusals != nullptr ? gp2x_heap_refusals() : 0;
 }
 
 void LibrarySession::handleMessages(bool wait)
@@ -117,12 +140,26 @@ bool LibrarySession::pageInfo(int index, ddjvu_pageinfo_t& info)
     return status == DDJVU_JOB_OK;
 }
 
+void LibrarySession::pageNotMade()
+{
+    firstError.clear();
+    awaitError();
+    pageFailure = firstError;
+}
+
 bool LibrarySession::decodePage(ddjvu_page_t* page)
 {
+    // Each page's own complaint.
+    firstError.clear();
+    pageFailure.clear();
+    unsigned long refusedBefore = heapRefusals();
     while (!ddjvu_page_decoding_done(page))
         handleMessages(true);
     if (ddjvu_page_decoding_error(page)) {
         awaitError();
+        bool memory = heapRefusals() != refusedBefore || firstError.find("outofmemory") != std::string::npos ||
+                      firstError.find("bad_alloc") != std::string::npos;
+        pageFailure = memory ? kTooLargeForMemory : firstError;
         return false;
     }
     return true;

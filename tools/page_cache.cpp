@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "tools/failed_pages.h"
 #include "tools/page_budget.h"
 
 namespace {
@@ -80,7 +81,8 @@ PageCache::~PageCache()
 
 PageCache::HeldPage* PageCache::pageFor(int number)
 {
-    if (contains(failed_, number))
+    std::string reason;
+    if (contains(failed_, number) || FailedPages::find(session_.path, number, reason))
         return nullptr;
     for (size_t i = 0; i < held_.size(); ++i) {
         HeldPage& held = held_[i];
@@ -106,8 +108,13 @@ PageCache::HeldPage* PageCache::pageFor(int number)
     HeldPage held;
     held.number = number;
     held.page = ddjvu_page_create_by_pageno(session_.document, number - 1);
-    if (held.page == nullptr)
+    if (held.page == nullptr) {
+        // Its file missing from an indirect document: never there.
+        session_.pageNotMade();
+        failed_.push_back(number);
+        FailedPages::note(session_.path, number, session_.pageFailure);
         return nullptr;
+    }
     held.done = true;
     held.decoded = session_.decodePage(held.page);
     if (!held.decoded && !held_.empty()) {
@@ -123,6 +130,8 @@ PageCache::HeldPage* PageCache::pageFor(int number)
     if (!held.decoded) {
         ddjvu_page_release(held.page);
         failed_.push_back(number);
+        // So that the renderer does not try it again, now or later.
+        FailedPages::note(session_.path, number, session_.pageFailure);
         giveMemoryBack();
         return nullptr;
     }
@@ -156,12 +165,20 @@ void PageCache::startAhead()
     int next = aheadPage();
     if (next == 0)
         return;
+    // One that failed in a renderer or an earlier decoder is not tried again.
+    std::string reason;
+    if (FailedPages::find(session_.path, next, reason)) {
+        failed_.push_back(next);
+        return;
+    }
     std::vector<int> before = threadIds();
     HeldPage held;
     held.number = next;
     held.page = ddjvu_page_create_by_pageno(session_.document, next - 1);
-    if (held.page == nullptr)
+    if (held.page == nullptr) {
+        failed_.push_back(next);
         return;
+    }
     lowerNewThreads(before);
     held.lastUse = ++useClock_;
     held_.push_back(held);

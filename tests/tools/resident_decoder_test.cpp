@@ -635,25 +635,39 @@ TEST_F(ResidentDecoderTest, ARequestDuringADecodeAheadIsAnsweredBeforeTheDecodeE
     EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
 }
 
-// A page too large for the device's heap fails as a damaged page does: white,
-// one complaint, status 2, in the renderer as through the decoder. The
-// decoder tries it ahead once and, for the first request, once alone; then
-// never again: the renderer decodes it.
+// A page too large for the device's heap fails like a damaged page, and
+// says why. The decoder tries it ahead once and, for the first request,
+// once alone; then never again, and neither does the renderer, then or at
+// a later request: the page is noted beside the document as failed, and
+// delivered white at once.
 TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
 {
     if (!kDeviceTools)
         GTEST_SKIP() << "only the device's heap stops growing";
     std::string book = detailedColourDocument(folder.path, "huge.djvu", {{320, 240}, {1800, 1800}});
+    std::string copy = folder / "copy.djvu";
+    std::filesystem::copy_file(book, copy);
     std::vector<std::string> small = rendererArguments({1, 320, 240, 0, 0, 1}, book);
     std::vector<std::string> huge = rendererArguments({2, 320, 240, 700, 900, 1}, book);
-    ProcessResult alone = inProcess(huge);
-    EXPECT_EQ(alone.exitStatus, 2);
-    EXPECT_EQ(alone.errors.rfind("ddjvu: page 2 of '" + book + "' cannot be decoded (", 0), 0u) << alone.errors;
+    std::vector<std::string> hugeCopy = rendererArguments({2, 320, 240, 700, 900, 1}, copy);
     std::string whiteRow = std::string(2 * 320, '\xff') + std::string(320, '\0');
     std::string white;
     for (int row = 0; row < 240; ++row)
         white += whiteRow;
+    const std::string tooLarge =
+        "ddjvu: page 2 of '" + copy + "' cannot be decoded (too large for the device's memory); it is delivered white\n";
+    ProcessResult alone = inProcess(hugeCopy);
+    EXPECT_EQ(alone.exitStatus, 2);
+    EXPECT_EQ(alone.errors, tooLarge);
     EXPECT_TRUE(alone.output == white);
+    EXPECT_TRUE(fileExists(copy + ".failed"));
+    // Once failed in the renderer, neither a renderer nor a decoder tries it.
+    ProcessResult later = resident(hugeCopy);
+    EXPECT_EQ(later.exitStatus, 2);
+    EXPECT_EQ(later.errors, tooLarge);
+    EXPECT_TRUE(later.output == white);
+    EXPECT_TRUE(decoderPids().empty());
+    EXPECT_EQ(trace(), std::vector<std::string>{"failed before"});
 
     const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
     // Counted before the comparison's in-process render, during which the
@@ -669,14 +683,19 @@ TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
     expectSameAsInProcess(small, quickAhead);
     double again = processorSecondsOnceIdle(pids[0], 0.5);
     EXPECT_LT(again - failedAhead, decode / 3);
-    expectSameAsInProcess(huge, quickAhead);
+    EXPECT_FALSE(fileExists(book + ".failed")) << "a page that failed ahead may only have lacked room";
+    ProcessResult first = resident(huge, quickAhead);
     double triedAlone = processorSecondsOnceIdle(pids[0], 0.5);
     EXPECT_GT(triedAlone - again, decode / 2) << "page 2 was not tried alone";
+    EXPECT_EQ(first.exitStatus, 2);
+    EXPECT_EQ(first.errors, "ddjvu: page 2 of '" + book +
+                                "' cannot be decoded (too large for the device's memory); it is delivered white\n");
+    EXPECT_TRUE(first.output == white);
     expectSameAsInProcess(huge, quickAhead);
     EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - triedAlone, decode / 3);
     EXPECT_EQ(decoderPids(), pids);
-    const std::string leftToTheRenderer = "in-process: the decoder leaves this request to the renderer";
-    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", leftToTheRenderer, leftToTheRenderer}));
+    EXPECT_EQ(trace(), (std::vector<std::string>{"failed before", "resident", "resident", "failed in the decoder",
+                                                 "failed before"}));
 }
 
 // A page that fits the heap only alone (on the device: the page shown
