@@ -99,3 +99,6 @@ void scanRows(Bench& bench, const std::vector<int>& pageCounts);
 int scanOnce(int pages);
 // A measurement by itself, of the device build's tools under the emulator.
 void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::string& document, const std::string& lags);
+// A page the device cannot decode: its first view and a later press
+// (resident_bench.cpp); `bench device-failed-page` runs it by itself.
+void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting);

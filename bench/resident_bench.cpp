@@ -553,6 +553,7 @@ void residentRows(Bench& bench, const std::string& label, const std::string& doc
     if (!counting.tools.empty()) {
         deviceRows(bench, label, document, densePage, textPage, counting);
         deviceMemoryRow(bench, label, document, densePage, counting);
+        deviceFailedPageRows(bench, counting);
     }
     hostScrollSweep(bench, label, document, densePage, "densest");
     hostScrollSweep(bench, label, document, textPage, "text");
@@ -697,3 +698,79 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
         }
     }
 }
+
+namespace {
+
+// One renderer run of the device build under the emulator with the
+// instruction counter on a page it delivers white (exit status 2); its own
+// total.
+double failedRun(const DeviceCounting& counting, const RenderRequest& request,
+                 const std::vector<std::string>& environment)
+{
+    static int runs = 0;
+    std::string counts = "failed-counts-" + std::to_string(runs++) + ".txt";
+    std::vector<std::string> command = rendererCommand(request, counting.tools + "/ddjvu");
+    command.insert(command.begin(), {counting.emulator, "-plugin", counting.plugin + ",out=" + counts});
+    ProcessResult result = runChild(command, ".", environment);
+    if (result.exitStatus != 2)
+        fail("expected the page delivered white (status 2), got " + std::to_string(result.exitStatus) + ": " +
+             result.errors);
+    double total = -1;
+    for (const std::string& line : splitLines(readFile(counts)))
+        if (line.rfind("insncount: total ", 0) == 0)
+            total = atof(line.c_str() + 17);
+    if (total < 0)
+        fail("no instruction count in " + counts);
+    return total;
+}
+
+} // namespace
+
+// A colour scan of an A4 page at 300 dpi (2480 x 3508, made here with c44):
+// its full decode takes more than the device's heap ceiling, so on the
+// device it is delivered white. What its first view costs, and a later
+// press on it once the page is noted as failed, with the decoder and without.
+void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting)
+{
+    constexpr int kWidth = 2480, kHeight = 3508;
+    std::string picture = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+    picture.reserve(picture.size() + 3u * kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            // Smooth colour with fine detail, as a scanned page has.
+            unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+            picture += static_cast<char>((x * 255 / kWidth + (noise >> 28)) & 0xFF);
+            picture += static_cast<char>((y * 255 / kHeight + (noise >> 24 & 15)) & 0xFF);
+            picture += static_cast<char>(((x + y) & 255) ^ ((y / 40) % 3 == 0 && noise % 5 < 2 ? 0xF0 : 0));
+        }
+    writeFile("a4-colour.ppm", picture);
+    bench.run({"c44", "-dpi", "300", "a4-colour.ppm", "a4-colour.djvu"});
+    fs::remove("a4-colour.ppm");
+    const std::string figure = "A page the device cannot decode (A4 300 dpi colour, 2480 x 3508, c44), ARM "
+                               "instructions, millions, device build (a later press | the first view)";
+    for (const char* decoder : {"off", "on"}) {
+        std::string document = std::string("a4-colour-") + decoder + ".djvu";
+        fs::copy_file("a4-colour.djvu", document, fs::copy_options::overwrite_existing);
+        fs::remove(document + ".failed");
+        RenderRequest request;
+        request.path = document;
+        request.page = 1;
+        request.hasWindow = true;
+        request.width = kScreenWidth;
+        request.height = kScreenHeight;
+        request.x = (kWidth - kScreenWidth) / 2;
+        request.y = (kHeight - kScreenHeight) / 2;
+        const std::vector<std::string> environment = {std::string("DJVU320_DECODER=") + decoder,
+                                                      "DJVU320_DECODER_DIR=" + decoderFolder("device-failed")};
+        double first = failedRun(counting, request, environment) / 1e6;
+        double later = failedRun(counting, request, environment) / 1e6;
+        bench.rows.push_back({figure,
+                              std::string("decoder ") + decoder + ", s1, window in the middle" +
+                                  (std::string(decoder) == "on" ? " (the first view: the renderer's run alone)" : ""),
+                              numberText(later, 2), "", numberText(first, 1), "", "", "<= 1",
+                              verdictText(later <= 1, numberText(later - 1, 2))});
+    }
+    bench.rows.push_back({figure, "shown at full quality on the device (first view <= 1500)", "white", "", "", "",
+                          "", "a picture", verdictText(false, "a white page: its decode does not fit the heap")});
+}
+
