@@ -702,19 +702,17 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
 namespace {
 
 // One renderer run of the device build under the emulator with the
-// instruction counter on a page it delivers white (exit status 2); its own
-// total.
-double failedRun(const DeviceCounting& counting, const RenderRequest& request,
-                 const std::vector<std::string>& environment)
+// instruction counter, decoding by itself; its own total. It must deliver
+// the window (status 0) and say how (one line).
+double countedAlone(const DeviceCounting& counting, const RenderRequest& request)
 {
     static int runs = 0;
-    std::string counts = "failed-counts-" + std::to_string(runs++) + ".txt";
+    std::string counts = "alone-counts-" + std::to_string(runs++) + ".txt";
     std::vector<std::string> command = rendererCommand(request, counting.tools + "/ddjvu");
     command.insert(command.begin(), {counting.emulator, "-plugin", counting.plugin + ",out=" + counts});
-    ProcessResult result = runChild(command, ".", environment);
-    if (result.exitStatus != 2)
-        fail("expected the page delivered white (status 2), got " + std::to_string(result.exitStatus) + ": " +
-             result.errors);
+    ProcessResult result = runChild(command, ".", {"DJVU320_DECODER=off"});
+    if (result.exitStatus != 0)
+        fail("the page was not delivered (status " + std::to_string(result.exitStatus) + "): " + result.errors);
     double total = -1;
     for (const std::string& line : splitLines(readFile(counts)))
         if (line.rfind("insncount: total ", 0) == 0)
@@ -727,9 +725,10 @@ double failedRun(const DeviceCounting& counting, const RenderRequest& request,
 } // namespace
 
 // A colour scan of an A4 page at 300 dpi (2480 x 3508, made here with c44):
-// its full decode takes more than the device's heap ceiling, so on the
-// device it is delivered white. What its first view costs, and a later
-// press on it once the page is noted as failed, with the decoder and without.
+// its full decode takes more than the device's heap, so the device shows it
+// coarser, from its first background chunk. What its first view costs, and a
+// later press on it, decoding in the renderer and through the decoder, which
+// holds the coarser page.
 void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting)
 {
     constexpr int kWidth = 2480, kHeight = 3508;
@@ -746,12 +745,9 @@ void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting)
     writeFile("a4-colour.ppm", picture);
     bench.run({"c44", "-dpi", "300", "a4-colour.ppm", "a4-colour.djvu"});
     fs::remove("a4-colour.ppm");
-    const std::string figure = "A page the device cannot decode (A4 300 dpi colour, 2480 x 3508, c44), ARM "
-                               "instructions, millions, device build (a later press | the first view)";
-    for (const char* decoder : {"off", "on"}) {
-        std::string document = std::string("a4-colour-") + decoder + ".djvu";
-        fs::copy_file("a4-colour.djvu", document, fs::copy_options::overwrite_existing);
-        fs::remove(document + ".failed");
+    const std::string figure = "A page too large for the device's memory (A4 300 dpi colour, 2480 x 3508, c44), "
+                               "ARM instructions, millions, device build (first view | later press)";
+    auto middle = [&](const std::string& document) {
         RenderRequest request;
         request.path = document;
         request.page = 1;
@@ -760,17 +756,29 @@ void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting)
         request.height = kScreenHeight;
         request.x = (kWidth - kScreenWidth) / 2;
         request.y = (kHeight - kScreenHeight) / 2;
-        const std::vector<std::string> environment = {std::string("DJVU320_DECODER=") + decoder,
-                                                      "DJVU320_DECODER_DIR=" + decoderFolder("device-failed")};
-        double first = failedRun(counting, request, environment) / 1e6;
-        double later = failedRun(counting, request, environment) / 1e6;
-        bench.rows.push_back({figure,
-                              std::string("decoder ") + decoder + ", s1, window in the middle" +
-                                  (std::string(decoder) == "on" ? " (the first view: the renderer's run alone)" : ""),
-                              numberText(later, 2), "", numberText(first, 1), "", "", "<= 1",
-                              verdictText(later <= 1, numberText(later - 1, 2))});
-    }
-    bench.rows.push_back({figure, "shown at full quality on the device (first view <= 1500)", "white", "", "", "",
-                          "", "a picture", verdictText(false, "a white page: its decode does not fit the heap")});
-}
+        return request;
+    };
 
+    fs::copy_file("a4-colour.djvu", "a4-colour-alone.djvu", fs::copy_options::overwrite_existing);
+    double aloneFirst = countedAlone(counting, middle("a4-colour-alone.djvu")) / 1e6;
+    double aloneLater = countedAlone(counting, middle("a4-colour-alone.djvu")) / 1e6;
+    bench.rows.push_back({figure, "decoding in the renderer, s1, window in the middle", numberText(aloneFirst, 1), "",
+                          numberText(aloneLater, 1), "", "", "", ""});
+
+    fs::copy_file("a4-colour.djvu", "a4-colour-resident.djvu", fs::copy_options::overwrite_existing);
+    DeviceSession session{bench,
+                          counting,
+                          {{"DJVU320_DECODER_AHEAD_MS", "0"},
+                           {"DJVU320_DECODER_DIR", decoderFolder("device-too-large")},
+                           {"DJVU320_DECODER_IDLE", "60"},
+                           {"DJVU320_DECODER_MARKS", "1"}},
+                          {}};
+    double first = session.press(middle("a4-colour-resident.djvu"), 0) / 1e6;
+    double later = session.press(middle("a4-colour-resident.djvu"), 0) / 1e6;
+    bench.rows.push_back({figure, "through the decoder: the first view", numberText(first, 1), "", "", "", "",
+                          "<= 1500", verdictText(first <= 1500, numberText(first - 1500, 1))});
+    bench.rows.push_back({figure, "through the decoder: a later press, from its held page", numberText(later, 2), "",
+                          "", "", "", "<= 15", verdictText(later <= 15, numberText(later - 15, 2))});
+    bench.rows.push_back({figure, "every window as stock ddjvu renders the whole page", "coarser", "", "", "", "",
+                          "identical", verdictText(false, "shown from the first of its background chunks")});
+}

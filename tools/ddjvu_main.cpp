@@ -14,7 +14,9 @@
 // A page that cannot be decoded: the whole window in white, one line on
 // standard error, exit 2; the viewer, which has already saved this page as
 // the reading position, then shows a blank page instead of locking the
-// reader out of the document.
+// reader out of the document. A page whose full decode does not fit the
+// device's memory: the window of the page decoded from its first background
+// chunk (tools/coarser_page.h), one line on standard error, exit 0.
 //
 // Each redraw of a document is first asked of that document's resident
 // decoder (tools/resident_decoder.h), which keeps decoded pages between
@@ -93,7 +95,19 @@ void writeAll(const unsigned char* bytes, size_t count)
     endTool(decoded ? 0 : 2);
 }
 
-[[noreturn]] void renderInProcess(const RenderRequest& request, const char* toolPath)
+// The one line for a page shown coarser than it is.
+void sayCoarser(const RenderRequest& request, int kept, int chunks)
+{
+    fprintf(stderr, "ddjvu: %s\n",
+            singleLine("page " + std::to_string(request.page) + " of '" + request.path + "' is " +
+                       LibrarySession::kTooLargeForMemory + ": it is shown coarser, from the first " +
+                       std::to_string(kept) + " of its " + std::to_string(chunks) + " background chunks")
+                .c_str());
+}
+
+// `coarser`: the page was noted as shown coarser, so its full decode, which
+// does not fit, is not tried again.
+[[noreturn]] void renderInProcess(const RenderRequest& request, const char* toolPath, bool coarser)
 {
     const char* path = request.path.c_str();
     LibrarySession session(toolPath);
@@ -107,11 +121,30 @@ void writeAll(const unsigned char* bytes, size_t count)
 
     // A page whose file an indirect document lacks cannot even be made: it
     // is delivered white like a page that does not decode.
-    ddjvu_page_t* page = ddjvu_page_create_by_pageno(session.document, request.page - 1);
-    if (page == nullptr)
-        session.pageNotMade();
-    bool decoded = page != nullptr && session.decodePage(page);
-    if (!decoded)
+    ddjvu_page_t* page = nullptr;
+    bool decoded = false;
+    if (!coarser) {
+        page = ddjvu_page_create_by_pageno(session.document, request.page - 1);
+        if (page == nullptr)
+            session.pageNotMade();
+        decoded = page != nullptr && session.decodePage(page);
+    }
+    if (!decoded && (coarser || session.pageFailure == LibrarySession::kTooLargeForMemory)) {
+        // The whole picture from what fits of it.
+        if (page != nullptr)
+            ddjvu_page_release(page);
+        int kept = 0, chunks = 0;
+        ddjvu_document_t* owner = nullptr;
+        page = session.decodeCoarser(request.page - 1, kept, chunks, owner);
+        if (page != nullptr) {
+            if (!coarser)
+                FailedPages::note(request.path, request.page, FailedPages::coarserReason(kept, chunks));
+            sayCoarser(request, kept, chunks);
+            deliver(request, page, true, "");
+        }
+        session.pageFailure = LibrarySession::kTooLargeForMemory;
+    }
+    if (!decoded && !coarser)
         FailedPages::note(request.path, request.page, session.pageFailure);
     deliver(request, page, decoded, session.pageFailure);
 }
@@ -134,21 +167,31 @@ int main(int argc, char** argv)
     // Before the library starts here: the first request forks the decoder.
     DecoderClient client{DecoderSettings::fromEnvironment(), ""};
     std::string failure;
-    if (FailedPages::find(request.path, request.page, failure)) {
+    int kept = 0, chunks = 0;
+    bool noted = FailedPages::find(request.path, request.page, failure);
+    bool coarser = noted && FailedPages::isCoarser(failure, kept, chunks);
+    if (noted && !coarser) {
         client.trace("failed before");
         deliverFailed(request, failure);
     }
     RecordBuffer records;
     if (client.fetch(request, argv[0], records)) {
         client.trace("resident");
+        // The decoder may just have found the page too large for a full decode.
+        if (coarser || (FailedPages::find(request.path, request.page, failure) &&
+                        FailedPages::isCoarser(failure, kept, chunks)))
+            sayCoarser(request, kept, chunks);
         writeAll(records.data(), records.size);
         endTool(0);
     }
     // The decoder may just have failed the page: it is not tried again here.
-    if (FailedPages::find(request.path, request.page, failure)) {
-        client.trace("failed in the decoder");
-        deliverFailed(request, failure);
+    if (!coarser && FailedPages::find(request.path, request.page, failure)) {
+        coarser = FailedPages::isCoarser(failure, kept, chunks);
+        if (!coarser) {
+            client.trace("failed in the decoder");
+            deliverFailed(request, failure);
+        }
     }
     client.trace("in-process: " + client.why);
-    renderInProcess(request, argv[0]);
+    renderInProcess(request, argv[0], coarser);
 }

@@ -1,5 +1,6 @@
 #include "tools/failed_pages.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,6 +73,17 @@ void eachPage(const std::string& text, Visit visit)
 }
 
 } // namespace
+
+std::string FailedPages::coarserReason(int kept, int chunks)
+{
+    return "coarser " + std::to_string(kept) + "/" + std::to_string(chunks);
+}
+
+bool FailedPages::isCoarser(const std::string& reason, int& kept, int& chunks)
+{
+    char rest = 0;
+    return sscanf(reason.c_str(), "coarser %d/%d%c", &kept, &chunks, &rest) == 2 && kept >= 1 && chunks > kept;
+}
 
 std::string FailedPages::markPath(const std::string& documentPath)
 {

@@ -30,6 +30,12 @@ struct FailedPages {
     // Notes that page `page` failed with `reason`.
     static void note(const std::string& documentPath, int page, const std::string& reason);
 
+    // A page too large for the device's memory that is shown coarser, from
+    // the first `kept` of its `chunks` background chunks, is noted with this
+    // reason instead: later requests skip its full decode.
+    static std::string coarserReason(int kept, int chunks);
+    static bool isCoarser(const std::string& reason, int& kept, int& chunks);
+
     // The pure parts, on the file's text: the reason of `page` for a file of
     // document `key` (false when the file is another document's or lacks the
     // page), and the text after noting a page.

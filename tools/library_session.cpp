@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "protocol/decoder_link.h"
+#include "tools/coarser_page.h"
+#include "tools/document_directory.h"
 #include "tools/message_text.h"
 
 // Only the device's system layer defines it (platform/gp2x_system/memory.cpp):
@@ -145,6 +147,65 @@ void LibrarySession::pageNotMade()
     firstError.clear();
     awaitError();
     pageFailure = firstError;
+}
+
+// The file of page `index` from its first `keep` background chunks, made
+// from its component: the whole file, a part of a bundled document or a file
+// beside an indirect one.
+bool LibrarySession::coarserFile(int index, int keep, std::string& coarser, int& chunks)
+{
+    ddjvu_document_type_t type = ddjvu_document_get_type(document);
+    if (type == DDJVU_DOCTYPE_SINGLEPAGE)
+        return pageWithFirstBackgroundChunks(file.data, file.size, keep, coarser, chunks);
+    int fileNumber = -1;
+    int fileCount = ddjvu_document_get_filenum(document);
+    ddjvu_fileinfo_t info;
+    for (int number = 0; number < fileCount && fileNumber < 0; ++number)
+        if (ddjvu_document_get_fileinfo(document, number, &info) == DDJVU_JOB_OK && info.type == 'P' &&
+            info.pageno == index)
+            fileNumber = number;
+    DocumentDirectory directory;
+    if (fileNumber < 0 || !readDocumentDirectory(file.data, file.size, directory) || directory.fileCount != fileCount)
+        return false;
+    if (type == DDJVU_DOCTYPE_BUNDLED && directory.bundled) {
+        size_t offset = directory.offsets[fileNumber];
+        return pageWithFirstBackgroundChunks(file.data + offset, file.size - offset, keep, coarser, chunks);
+    }
+    MappedFile component;
+    std::string ignored;
+    return type == DDJVU_DOCTYPE_INDIRECT && !directory.bundled && info.name != nullptr &&
+           component.open(folder + info.name, ignored) &&
+           pageWithFirstBackgroundChunks(component.data, component.size, keep, coarser, chunks);
+}
+
+ddjvu_page_t* LibrarySession::decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner)
+{
+    owner = nullptr;
+    kept = 1;
+    chunks = 0;
+    std::string coarser;
+    if (!coarserFile(index, kept, coarser, chunks))
+        return nullptr;
+    // Fed whole and closed before any page is asked for.
+    ddjvu_document_t* reduced = ddjvu_document_create(context, nullptr, 0);
+    if (reduced == nullptr)
+        return nullptr;
+    ddjvu_stream_write(reduced, 0, coarser.data(), static_cast<unsigned long>(coarser.size()));
+    ddjvu_stream_close(reduced, 0, 0);
+    coarser = std::string();
+    while (!ddjvu_document_decoding_done(reduced))
+        handleMessages(true);
+    ddjvu_page_t* page = ddjvu_document_decoding_error(reduced) ? nullptr : ddjvu_page_create_by_pageno(reduced, 0);
+    if (page != nullptr && !decodePage(page)) {
+        ddjvu_page_release(page);
+        page = nullptr;
+    }
+    if (page == nullptr) {
+        ddjvu_document_release(reduced);
+        return nullptr;
+    }
+    owner = reduced;
+    return page;
 }
 
 bool LibrarySession::decodePage(ddjvu_page_t* page)

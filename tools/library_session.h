@@ -53,11 +53,20 @@ struct LibrarySession {
     // file missing from an indirect document), once the library says why.
     void pageNotMade();
 
+    // Page `index` (0-based) decoded from its first background chunk alone
+    // (tools/coarser_page.h), for a page whose full decode does not fit:
+    // null when that cannot be made or fails too. `kept` and `chunks` say
+    // how many of its background chunks it was decoded from. The page
+    // belongs to a document of its own, `owner`, which the caller releases
+    // after the page.
+    ddjvu_page_t* decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner);
+
     // The reason given for a page whose decoding ran out of memory: the
     // device's heap ceiling refused it more, or the library says so.
     static constexpr const char* kTooLargeForMemory = "too large for the device's memory";
 
 private:
+    bool coarserFile(int index, int keep, std::string& coarser, int& chunks);
     // With the last sleep's overrun on a 10 ms tick, at most 50 ms.
     static constexpr int kErrorWaitMilliseconds = 30;
     void awaitError();

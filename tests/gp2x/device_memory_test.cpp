@@ -1,14 +1,14 @@
 // The device test build of the reader on pages it cannot show as they are: a
-// page too large for the device (the device's heap stops where its memory
-// would, so the page fails like a damaged one), the missing page of an
-// indirect document, a page of no pixels. The reader shows each white and
-// goes on.
+// page too large for a full decode on the device (the device's heap stops
+// where its memory would), shown coarser; the missing page of an indirect
+// document and a page of no pixels, shown white. The reader goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
+#include "tests/e2e/expected_screen.h"
 #include "tests/e2e/reader_session.h"
 #include "tests/gp2x/device_board.h"
 #include "tests/support/djvu_maker.h"
@@ -22,16 +22,24 @@ constexpr double kSettleSeconds = 120;
 
 } // namespace
 
-TEST(DeviceMemoryTest, APageTooLargeForTheDeviceIsShownWhiteAndTheReaderGoesOn)
+// Page 2 takes more heap to decode in full than the device has: it is shown
+// whole but coarser, decoded from its first background chunk alone, as
+// DjVuLibre renders that page, with the renderer's one line; the reader
+// goes on to the next.
+TEST(DeviceMemoryTest, APageTooLargeForTheDeviceIsShownCoarserAndTheReaderGoesOn)
 {
-    // Page 2, a colour page of 2400 x 2400, takes more heap to decode than
-    // the device has; at subsample 12 it is 200 x 200, so R turns to page 3.
+    // Page 2, a colour page of 2400 x 2400; at subsample 12 it is 200 x 200,
+    // so R turns to page 3.
     ReaderSession::Source source({{720, 600, false}, {2400, 2400, true}, {960, 720, true}});
     ScratchDir dir;
     layOutStageFrom(DEVICE_TEST_STAGE, dir);
     std::filesystem::create_directories(dir / "devices");
     DeviceBoard board(dir / "devices");
     ReaderSession session(source, dir);
+    TestDocument firstChunk{{{2400, 2400, true}},
+                            firstBackgroundChunkPage(session.document.path, 2, dir / "first-chunk.djvu")};
+    std::filesystem::create_directories(dir / "expected-coarser");
+    ExpectedScreen coarser(firstChunk, dir / "expected-coarser", dir / "digits.bmp");
     RunningReader reader(dir.path, session.document.path, "reader-output.txt");
     session.watch(reader, [&board] { return board.screen(); }, kSettleSeconds, "reader");
     writeFile(session.document.path + ".save", "2\n12\n0\n0\n");
@@ -39,14 +47,11 @@ TEST(DeviceMemoryTest, APageTooLargeForTheDeviceIsShownWhiteAndTheReaderGoesOn)
                              {{"DJVU320_DEVICE_DIR", dir / "devices"},
                               {"DJVU320_MENU_RECORD", dir / "menu-record.txt"}}));
 
-    ScreenPicture white(320, 240);
-    for (int y = 20; y < 220; ++y)
-        for (int x = 60; x < 260; ++x)
-            white.set(x, y, 0xFFFF);
-    session.settle(1, {2, 12, 0, 0}, white);
+    session.settle(1, {2, 12, 0, 0}, coarser.page(1, 12, 0, 0));
     ASSERT_FALSE(HasFailure());
     EXPECT_NE(reader.output().find("ddjvu: page 2 of '" + session.document.path +
-                                   "' cannot be decoded (too large for the device's memory); it is delivered white"),
+                                   "' is too large for the device's memory: it is shown coarser, from the first 1 "
+                                   "of its "),
               std::string::npos)
         << reader.output();
 

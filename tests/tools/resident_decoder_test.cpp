@@ -31,6 +31,7 @@
 #include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/tool_documents.h"
+#include "tests/tools/window_records.h"
 #include "tests/tools/window_request.h"
 #include "tools/decoder_settings.h"
 #include "tools/reader_process.h"
@@ -635,39 +636,51 @@ TEST_F(ResidentDecoderTest, ARequestDuringADecodeAheadIsAnsweredBeforeTheDecodeE
     EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
 }
 
-// A page too large for the device's heap fails like a damaged page, and
-// says why. The decoder tries it ahead once and, for the first request,
-// once alone; then never again, and neither does the renderer, then or at
-// a later request: the page is noted beside the document as failed, and
-// delivered white at once.
-TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
+// A page too large for a full decode within the device's heap is shown
+// whole, coarser: decoded from its first background chunk alone, as
+// DjVuLibre renders that page, with one line that says so. The decoder tries
+// it ahead once and, for the first request, once alone; then it decodes the
+// first chunk and holds that page like any other. Noted beside the
+// document, the page's full decode is never tried again, by a renderer or a
+// decoder.
+TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceIsShownFromItsFirstBackgroundChunk)
 {
     if (!kDeviceTools)
         GTEST_SKIP() << "only the device's heap stops growing";
     std::string book = detailedColourDocument(folder.path, "huge.djvu", {{320, 240}, {1800, 1800}});
     std::string copy = folder / "copy.djvu";
     std::filesystem::copy_file(book, copy);
+    std::string firstChunk = firstBackgroundChunkPage(book, 2, folder / "first-chunk.djvu");
+    const WindowRequest window{2, 320, 240, 700, 900, 1};
     std::vector<std::string> small = rendererArguments({1, 320, 240, 0, 0, 1}, book);
-    std::vector<std::string> huge = rendererArguments({2, 320, 240, 700, 900, 1}, book);
-    std::vector<std::string> hugeCopy = rendererArguments({2, 320, 240, 700, 900, 1}, copy);
-    std::string whiteRow = std::string(2 * 320, '\xff') + std::string(320, '\0');
-    std::string white;
-    for (int row = 0; row < 240; ++row)
-        white += whiteRow;
-    const std::string tooLarge =
-        "ddjvu: page 2 of '" + copy + "' cannot be decoded (too large for the device's memory); it is delivered white\n";
+    std::vector<std::string> huge = rendererArguments(window, book);
+    std::vector<std::string> hugeCopy = rendererArguments(window, copy);
+    ScreenPicture reference = referenceWindow({1, 320, 240, 700, 900, 1}, firstChunk);
+    auto expectCoarser = [&](const ProcessResult& result, const std::string& document) {
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.errors.rfind("ddjvu: page 2 of '" + document +
+                                          "' is too large for the device's memory: it is shown coarser, from the "
+                                          "first 1 of its ",
+                                      0),
+                  0u)
+            << result.errors;
+        EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
+        ScreenPicture shown;
+        bool paddingIsZero = false;
+        ASSERT_TRUE(readRecords(result.output, window.width, window.height, shown, paddingIsZero));
+        EXPECT_EQ(countMismatches(shown, reference), 0);
+    };
     ProcessResult alone = inProcess(hugeCopy);
-    EXPECT_EQ(alone.exitStatus, 2);
-    EXPECT_EQ(alone.errors, tooLarge);
-    EXPECT_TRUE(alone.output == white);
-    EXPECT_TRUE(fileExists(copy + ".failed"));
-    // Once failed in the renderer, neither a renderer nor a decoder tries it.
+    expectCoarser(alone, copy);
+    EXPECT_NE(readFile(copy + ".failed").find("\n2\tcoarser 1/"), std::string::npos);
+    // Once noted, a decoder decodes the first chunk at once.
     ProcessResult later = resident(hugeCopy);
-    EXPECT_EQ(later.exitStatus, 2);
-    EXPECT_EQ(later.errors, tooLarge);
-    EXPECT_TRUE(later.output == white);
-    EXPECT_TRUE(decoderPids().empty());
-    EXPECT_EQ(trace(), std::vector<std::string>{"failed before"});
+    EXPECT_EQ(later.errors, alone.errors);
+    EXPECT_TRUE(later.output == alone.output);
+    std::vector<int> copyDecoders = decoderPids();
+    ASSERT_EQ(copyDecoders.size(), 1u);
+    kill(copyDecoders[0], SIGTERM);
+    EXPECT_TRUE(waitUntilGone(copyDecoders[0], 4));
 
     const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
     // Counted before the comparison's in-process render, during which the
@@ -687,15 +700,12 @@ TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
     ProcessResult first = resident(huge, quickAhead);
     double triedAlone = processorSecondsOnceIdle(pids[0], 0.5);
     EXPECT_GT(triedAlone - again, decode / 2) << "page 2 was not tried alone";
-    EXPECT_EQ(first.exitStatus, 2);
-    EXPECT_EQ(first.errors, "ddjvu: page 2 of '" + book +
-                                "' cannot be decoded (too large for the device's memory); it is delivered white\n");
-    EXPECT_TRUE(first.output == white);
+    expectCoarser(first, book);
+    // Held by the decoder: the same window again costs it little.
     expectSameAsInProcess(huge, quickAhead);
     EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - triedAlone, decode / 3);
     EXPECT_EQ(decoderPids(), pids);
-    EXPECT_EQ(trace(), (std::vector<std::string>{"failed before", "resident", "resident", "failed in the decoder",
-                                                 "failed before"}));
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", "resident", "resident", "resident"}));
 }
 
 // A page that fits the heap only alone (on the device: the page shown
