@@ -123,9 +123,10 @@ test-gp2x: deps
 	@cmake --build $(GP2X_BUILD) -j $(JOBS)
 	@scripts/gp2x-binary-check $(GP2X_STAGE)/djvu320 $(GP2X_STAGE)/shelf $(GP2X_TOOLS)/djvudump $(GP2X_TOOLS)/ddjvu \
 		$(GP2X_BUILD)/device-test-stage/djvu320 $(GP2X_BUILD)/device-test-stage/shelf \
+		$(GP2X_BUILD)/device-test-stage/.tools/djvudump $(GP2X_BUILD)/device-test-stage/.tools/ddjvu \
 		$(GP2X_BUILD)/check/gp2x_system_check
 	@cd $(GP2X_BUILD) && ctest --output-on-failure
-	@cmake -S . -B $(GP2X_TESTS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVICE_TOOLS=$(abspath $(GP2X_TOOLS)) \
+	@cmake -S . -B $(GP2X_TESTS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVICE_TOOLS=$(abspath $(GP2X_BUILD))/device-test-stage/.tools \
 		-DGP2X_DEVICE_TEST_STAGE=$(abspath $(GP2X_BUILD))/emulated/stage >/dev/null
 	@cmake --build $(GP2X_TESTS_BUILD) -j $(JOBS) --target tool_blackbox_tests gp2x_system_tests device_session_tests
 	@cd $(GP2X_TESTS_BUILD) && ctest -L 'tool_blackbox|gp2x_system|gp2x_device' --output-on-failure -j $(JOBS)

@@ -103,3 +103,6 @@ void decoderFaultRows(Bench& bench, const std::string& label, const std::string&
 void devicePauseRow(Bench& bench, const DeviceCounting& counting, const std::string& document, int densePage,
                     int pauseSeconds);
 void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::string& document, const std::string& lags);
+// A page the device cannot decode: its first view and a later press
+// (resident_bench.cpp); `bench device-failed-page` runs it by itself.
+void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting);

@@ -9,6 +9,8 @@
 //                                      (resident_bench.cpp; make bench runs it too),
 //                                      counted as well where the counter is there;
 //                                      TOOLS by default build-gp2x/stage/.tools
+//     bench device-failed-page         a page the device cannot decode, by itself
+//                                      (resident_bench.cpp; make bench runs it too)
 //
 //     DOCS      the real documents (default: ../shared/docs beside the
 //               repository): djvu3spec.djvu (300 dpi), djvulibre-book-en.djvu
@@ -297,9 +299,19 @@ int main(int argc, char** argv)
         printTable(bench.rows);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "device-failed-page") {
+        DeviceCounting device = deviceCounting(bench);
+        if (device.tools.empty())
+            fail("no device build or instruction counter");
+        static ScratchDir work;
+        fs::current_path(work.path);
+        deviceFailedPageRows(bench, device);
+        printTable(bench.rows);
+        return 0;
+    }
     if (!arguments.empty()) {
         fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS] | "
-                        "decoder-faults | device-pause [SECONDS]]\n");
+                        "decoder-faults | device-pause [SECONDS] | device-failed-page]\n");
         return 2;
     }
     return measure(bench);

@@ -583,6 +583,7 @@ void residentRows(Bench& bench, const std::string& label, const std::string& doc
     if (!counting.tools.empty()) {
         deviceRows(bench, label, document, densePage, textPage, counting);
         deviceMemoryRow(bench, label, document, densePage, counting);
+        deviceFailedPageRows(bench, counting);
     }
     hostScrollSweep(bench, label, document, densePage, "densest");
     hostScrollSweep(bench, label, document, textPage, "text");
@@ -805,3 +806,86 @@ void devicePauseRow(Bench& bench, const DeviceCounting& counting, const std::str
          numberText(paused / usual, 2), "<= 2", verdictText(paused <= 2 * usual, numberText(paused / usual - 2, 2))});
 }
 
+namespace {
+
+// One renderer run of the device build under the emulator with the
+// instruction counter, decoding by itself; its own total. It must deliver
+// the window (status 0) and say how (one line).
+double countedAlone(const DeviceCounting& counting, const RenderRequest& request)
+{
+    static int runs = 0;
+    std::string counts = "alone-counts-" + std::to_string(runs++) + ".txt";
+    std::vector<std::string> command = rendererCommand(request, counting.tools + "/ddjvu");
+    command.insert(command.begin(), {counting.emulator, "-plugin", counting.plugin + ",out=" + counts});
+    ProcessResult result = runChild(command, ".", {"DJVU320_DECODER=off"});
+    if (result.exitStatus != 0)
+        fail("the page was not delivered (status " + std::to_string(result.exitStatus) + "): " + result.errors);
+    double total = -1;
+    for (const std::string& line : splitLines(readFile(counts)))
+        if (line.rfind("insncount: total ", 0) == 0)
+            total = atof(line.c_str() + 17);
+    if (total < 0)
+        fail("no instruction count in " + counts);
+    return total;
+}
+
+} // namespace
+
+// A colour scan of an A4 page at 300 dpi (2480 x 3508, made here with c44):
+// its full decode takes more than the device's heap, so the device shows it
+// coarser, from its first background chunk. What its first view costs, and a
+// later press on it, decoding in the renderer and through the decoder, which
+// holds the coarser page.
+void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting)
+{
+    constexpr int kWidth = 2480, kHeight = 3508;
+    std::string picture = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+    picture.reserve(picture.size() + 3u * kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            // Smooth colour with fine detail, as a scanned page has.
+            unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+            picture += static_cast<char>((x * 255 / kWidth + (noise >> 28)) & 0xFF);
+            picture += static_cast<char>((y * 255 / kHeight + (noise >> 24 & 15)) & 0xFF);
+            picture += static_cast<char>(((x + y) & 255) ^ ((y / 40) % 3 == 0 && noise % 5 < 2 ? 0xF0 : 0));
+        }
+    writeFile("a4-colour.ppm", picture);
+    bench.run({"c44", "-dpi", "300", "a4-colour.ppm", "a4-colour.djvu"});
+    fs::remove("a4-colour.ppm");
+    const std::string figure = "A page too large for the device's memory (A4 300 dpi colour, 2480 x 3508, c44), "
+                               "ARM instructions, millions, device build (first view | later press)";
+    auto middle = [&](const std::string& document) {
+        RenderRequest request;
+        request.path = document;
+        request.page = 1;
+        request.hasWindow = true;
+        request.width = kScreenWidth;
+        request.height = kScreenHeight;
+        request.x = (kWidth - kScreenWidth) / 2;
+        request.y = (kHeight - kScreenHeight) / 2;
+        return request;
+    };
+
+    fs::copy_file("a4-colour.djvu", "a4-colour-alone.djvu", fs::copy_options::overwrite_existing);
+    double aloneFirst = countedAlone(counting, middle("a4-colour-alone.djvu")) / 1e6;
+    double aloneLater = countedAlone(counting, middle("a4-colour-alone.djvu")) / 1e6;
+    bench.rows.push_back({figure, "decoding in the renderer, s1, window in the middle", numberText(aloneFirst, 1), "",
+                          numberText(aloneLater, 1), "", "", "", ""});
+
+    fs::copy_file("a4-colour.djvu", "a4-colour-resident.djvu", fs::copy_options::overwrite_existing);
+    DeviceSession session{bench,
+                          counting,
+                          {{"DJVU320_DECODER_AHEAD_MS", "0"},
+                           {"DJVU320_DECODER_DIR", decoderFolder("device-too-large")},
+                           {"DJVU320_DECODER_IDLE", "60"},
+                           {"DJVU320_DECODER_MARKS", "1"}},
+                          {}};
+    double first = session.press(middle("a4-colour-resident.djvu"), 0) / 1e6;
+    double later = session.press(middle("a4-colour-resident.djvu"), 0) / 1e6;
+    bench.rows.push_back({figure, "through the decoder: the first view", numberText(first, 1), "", "", "", "",
+                          "<= 1500", verdictText(first <= 1500, numberText(first - 1500, 1))});
+    bench.rows.push_back({figure, "through the decoder: a later press, from its held page", numberText(later, 2), "",
+                          "", "", "", "<= 15", verdictText(later <= 15, numberText(later - 15, 2))});
+    bench.rows.push_back({figure, "every window as stock ddjvu renders the whole page", "coarser", "", "", "", "",
+                          "identical", verdictText(false, "shown from the first of its background chunks")});
+}

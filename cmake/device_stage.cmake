@@ -2,9 +2,9 @@
 #
 # The stage (${STAGE_DIR}) gets the menu's launcher, djvu320.gpe. The device
 # test stage (${CMAKE_BINARY_DIR}/device-test-stage) is laid out the same, but
-# its reader, library screen and launcher are the device test build: "/dev/mem" and
-# "/dev/fb0" are files in DJVU320_DEVICE_DIR, and leaving goes to the stand-in
-# menu in GP2X_TEST_MENU_DIR. Only that stage ever runs on a PC (under the
+# its reader, library screen, tools and launcher are the device test build: "/dev/mem" and
+# "/dev/fb0" are files in DJVU320_DEVICE_DIR, leaving goes to the stand-in
+# menu in GP2X_TEST_MENU_DIR, and sleeps last as long as on Linux 2.4. Only that stage ever runs on a PC (under the
 # emulator); DEVICE_TEST_STAGE names the folder tests start it from.
 
 # The launcher with the menu it goes back to and the card whose top folders
@@ -33,7 +33,7 @@ add_executable(djvu320_device_test app/main.cpp)
 target_link_libraries(djvu320_device_test PRIVATE app)
 target_device_files(djvu320_device_test test)
 if(GP2X_SYSTEM)
-  gp2x_program(djvu320_device_test)
+  gp2x_program(djvu320_device_test TICKS)
 endif()
 target_menu_program(djvu320_device_test "${testMenuDir}" "${testMenuDir}/gp2xmenu")
 set_target_properties(djvu320_device_test PROPERTIES
@@ -52,15 +52,15 @@ endif()
 set_target_properties(shelf_device_test PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${testStage} OUTPUT_NAME shelf)
 
-# Everything else is the staged file itself.
-set(shared splash.bmp digits.bmp .tools/ddjvu .tools/djvudump
-    .tools/catalog/languages.xml .tools/catalog/en/messages.xml)
+# Its tools are the device test build's too (tools/CMakeLists.txt); everything
+# else is the staged file itself.
+set(shared splash.bmp digits.bmp .tools/catalog/languages.xml .tools/catalog/en/messages.xml)
 set(linkCommands "")
 foreach(file IN LISTS shared)
   list(APPEND linkCommands COMMAND ${CMAKE_COMMAND} -E create_symlink ${STAGE_DIR}/${file} ${testStage}/${file})
 endforeach()
 add_custom_target(device_test_stage ALL ${linkCommands}
-  DEPENDS djvu320_device_test shelf_device_test ddjvu djvudump tool_catalog pictures
+  DEPENDS djvu320_device_test shelf_device_test ddjvu_device_test djvudump_device_test tool_catalog pictures
   COMMENT "Laying out the device test stage"
   VERBATIM)
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,8 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
     currentIndex = page - 1;
     RenderRequest request = RenderRequest::forView(path, page, subsample, pageWidth(), pageHeight(),
                                                    maxWidth, maxHeight, xOffset, yOffset);
+    if (request.width <= 0 || request.height <= 0)
+        return whiteSegment(maxWidth, maxHeight);
 
     auto* buffer = static_cast<uint8_t*>(malloc(request.byteCount()));
     if (buffer == nullptr)
@@ -155,6 +158,24 @@ PageSegment* Document::renderSegment(int32_t page, int32_t subsample, int32_t ma
                                     blueMask, 0);
     closePipe(stream);
     return segment;
+}
+
+// A page of no pixels at this subsample (a page of 0 x 0, or one smaller
+// than the subsample): the renderer would refuse an empty window, so the
+// reader shows a white one of the screen's size instead, as it shows a page
+// that does not decode.
+PageSegment* Document::whiteSegment(int32_t width, int32_t height)
+{
+    const size_t pitch = static_cast<size_t>(recordPitch(width));
+    auto* buffer = static_cast<uint8_t*>(malloc(pitch * static_cast<size_t>(height)));
+    if (buffer == nullptr)
+        g_app->leaveWith<kUnableToAllocateSegment>();
+    for (int32_t row = 0; row < height; ++row) {
+        uint8_t* record = buffer + static_cast<size_t>(row) * pitch;
+        memset(record, 0xFF, 2 * static_cast<size_t>(width));
+        memset(record + 2 * static_cast<size_t>(width), 0, static_cast<size_t>(width));
+    }
+    return new PageSegment(buffer, height, width, static_cast<int32_t>(pitch), redMask, greenMask, blueMask, 0);
 }
 
 FILE* Document::openPipe(const char* command)

@@ -63,6 +63,8 @@ struct Document {
                                int32_t maxHeight, int32_t xOffset, int32_t yOffset);
     FILE* openPipe(const char* command);
     void closePipe(FILE* stream);
+    // A white window of width x height, for a page of no pixels.
+    PageSegment* whiteSegment(int32_t width, int32_t height);
 
     void release();
 };

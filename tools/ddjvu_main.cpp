@@ -14,11 +14,15 @@
 // A page that cannot be decoded: the whole window in white, one line on
 // standard error, exit 2; the viewer, which has already saved this page as
 // the reading position, then shows a blank page instead of locking the
-// reader out of the document.
+// reader out of the document. A page whose full decode does not fit the
+// device's memory: the window of the page decoded from its first background
+// chunk (tools/coarser_page.h), one line on standard error, exit 0.
 //
 // Each redraw of a document is first asked of that document's resident
 // decoder (tools/resident_decoder.h), which keeps decoded pages between
-// redraws; whatever it cannot answer the tool decodes itself, as here.
+// redraws; whatever it cannot answer the tool decodes itself, as here. A
+// page that failed before, here or in the decoder (tools/failed_pages.h),
+// is delivered white at once, with the same line and status.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +32,7 @@
 
 #include "protocol/render_request.h"
 #include "tools/decoder_client.h"
+#include "tools/failed_pages.h"
 #include "tools/library_session.h"
 #include "tools/message_text.h"
 #include "tools/record_buffer.h"
@@ -52,29 +57,17 @@ void writeAll(const unsigned char* bytes, size_t count)
         die(std::string("cannot write the window: ") + strerror(errno));
 }
 
-[[noreturn]] void renderInProcess(const RenderRequest& request, const char* toolPath)
+// Writes the window of `page` (white when it did not decode, saying why on
+// standard error), then ends with 0, or 2 for a page that did not decode.
+[[noreturn]] void deliver(const RenderRequest& request, ddjvu_page_t* page, bool decoded, const std::string& reason)
 {
-    const char* path = request.path.c_str();
-    LibrarySession session(toolPath);
-    std::string reason;
-    if (!session.open(path, reason))
-        die(std::string("cannot open '") + path + "': " + reason);
-    int pageCount = ddjvu_document_get_pagenum(session.document);
-    if (request.page > pageCount)
-        die("page " + std::to_string(request.page) + " is not in '" + path + "', which has " +
-            std::to_string(pageCount) + (pageCount == 1 ? " page" : " pages"));
-
-    ddjvu_page_t* page = ddjvu_page_create_by_pageno(session.document, request.page - 1);
-    if (page == nullptr)
-        die("the DjVu library cannot make page " + std::to_string(request.page));
-    bool decoded = session.decodePage(page);
     int fullWidth = decoded ? ddjvu_page_get_width(page) : 0;
     int fullHeight = decoded ? ddjvu_page_get_height(page) : 0;
 
     PixelRect window{request.x, request.y, request.width, request.height};
     if (!request.hasWindow) {
         if (!decoded)
-            die("page " + std::to_string(request.page) + " cannot be decoded (" + session.firstError +
+            die("page " + std::to_string(request.page) + " cannot be decoded (" + reason +
                 ") and without -segment its size is unknown");
         window = PixelRect{0, 0, fullWidth / request.subsample, fullHeight / request.subsample};
         if (window.width == 0 || window.height == 0)
@@ -82,8 +75,8 @@ void writeAll(const unsigned char* bytes, size_t count)
     }
     if (!decoded)
         fprintf(stderr, "ddjvu: %s\n",
-                singleLine("page " + std::to_string(request.page) + " of '" + path + "' cannot be decoded (" +
-                           session.firstError + "); it is delivered white")
+                singleLine("page " + std::to_string(request.page) + " of '" + request.path +
+                           "' cannot be decoded (" + reason + "); it is delivered white")
                     .c_str());
 
     WindowRows rows;
@@ -102,6 +95,66 @@ void writeAll(const unsigned char* bytes, size_t count)
     endTool(decoded ? 0 : 2);
 }
 
+// The one line for a page shown coarser than it is.
+void sayCoarser(const RenderRequest& request, int kept, int chunks)
+{
+    fprintf(stderr, "ddjvu: %s\n",
+            singleLine("page " + std::to_string(request.page) + " of '" + request.path + "' is " +
+                       LibrarySession::kTooLargeForMemory + ": it is shown coarser, from the first " +
+                       std::to_string(kept) + " of its " + std::to_string(chunks) + " background chunks")
+                .c_str());
+}
+
+// `coarser`: the page was noted as shown coarser, so its full decode, which
+// does not fit, is not tried again.
+[[noreturn]] void renderInProcess(const RenderRequest& request, const char* toolPath, bool coarser)
+{
+    const char* path = request.path.c_str();
+    LibrarySession session(toolPath);
+    std::string reason;
+    if (!session.open(path, reason))
+        die(std::string("cannot open '") + path + "': " + reason);
+    int pageCount = ddjvu_document_get_pagenum(session.document);
+    if (request.page > pageCount)
+        die("page " + std::to_string(request.page) + " is not in '" + path + "', which has " +
+            std::to_string(pageCount) + (pageCount == 1 ? " page" : " pages"));
+
+    // A page whose file an indirect document lacks cannot even be made: it
+    // is delivered white like a page that does not decode.
+    ddjvu_page_t* page = nullptr;
+    bool decoded = false;
+    if (!coarser) {
+        page = ddjvu_page_create_by_pageno(session.document, request.page - 1);
+        if (page == nullptr)
+            session.pageNotMade();
+        decoded = page != nullptr && session.decodePage(page);
+    }
+    if (!decoded && (coarser || session.pageFailure == LibrarySession::kTooLargeForMemory)) {
+        // The whole picture from what fits of it.
+        if (page != nullptr)
+            ddjvu_page_release(page);
+        int kept = 0, chunks = 0;
+        ddjvu_document_t* owner = nullptr;
+        page = session.decodeCoarser(request.page - 1, kept, chunks, owner);
+        if (page != nullptr) {
+            if (!coarser)
+                FailedPages::note(request.path, request.page, FailedPages::coarserReason(kept, chunks));
+            sayCoarser(request, kept, chunks);
+            deliver(request, page, true, "");
+        }
+        session.pageFailure = LibrarySession::kTooLargeForMemory;
+    }
+    if (!decoded && !coarser)
+        FailedPages::note(request.path, request.page, session.pageFailure);
+    deliver(request, page, decoded, session.pageFailure);
+}
+
+// A page that failed before: white, as when it fails now.
+[[noreturn]] void deliverFailed(const RenderRequest& request, const std::string& reason)
+{
+    deliver(request, nullptr, false, reason);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,12 +166,32 @@ int main(int argc, char** argv)
 
     // Before the library starts here: the first request forks the decoder.
     DecoderClient client{DecoderSettings::fromEnvironment(), ""};
+    std::string failure;
+    int kept = 0, chunks = 0;
+    bool noted = FailedPages::find(request.path, request.page, failure);
+    bool coarser = noted && FailedPages::isCoarser(failure, kept, chunks);
+    if (noted && !coarser) {
+        client.trace("failed before");
+        deliverFailed(request, failure);
+    }
     RecordBuffer records;
     if (client.fetch(request, argv[0], records)) {
         client.trace("resident");
+        // The decoder may just have found the page too large for a full decode.
+        if (coarser || (FailedPages::find(request.path, request.page, failure) &&
+                        FailedPages::isCoarser(failure, kept, chunks)))
+            sayCoarser(request, kept, chunks);
         writeAll(records.data(), records.size);
         endTool(0);
     }
+    // The decoder may just have failed the page: it is not tried again here.
+    if (!coarser && FailedPages::find(request.path, request.page, failure)) {
+        coarser = FailedPages::isCoarser(failure, kept, chunks);
+        if (!coarser) {
+            client.trace("failed in the decoder");
+            deliverFailed(request, failure);
+        }
+    }
     client.trace("in-process: " + client.why);
-    renderInProcess(request, argv[0]);
+    renderInProcess(request, argv[0], coarser);
 }

@@ -23,7 +23,8 @@
 //                              that has not answered by then is ended
 //   DJVU320_DECODER_STALL_MS=n the decoder waits n ms before each answer
 //                              (fault tests)
-//   DJVU320_DECODER_TRACE=file the renderer appends `resident` or
+//   DJVU320_DECODER_TRACE=file the renderer appends `resident`, `failed
+//                              before`, `failed in the decoder` or
 //                              `in-process: <why>` per request (never through
 //                              a link, only to a file of the user's own)
 //   DJVU320_DECODER_MARKS=1    the decoder marks each request and its heap's

@@ -12,9 +12,13 @@
 // each page's size then comes straight from the INFO chunk at the head of
 // its component, since asking the library for it builds a whole page object
 // per page, several times the cost of the rest of the dump. Whatever that
-// quick reading does not recognise is left to the library.
+// quick reading does not recognise is left to the library. A page of an
+// indirect document whose file is missing is listed all the same, with the
+// size of a page beside it (fillMissingPages): the document opens, and that
+// page is delivered white.
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tools/document_directory.h"
@@ -51,6 +55,21 @@ struct PageComponents {
             if (info.type == 'P' && info.pageno >= 0 && info.pageno < pageCount)
                 fileOfPage[info.pageno] = fileNumber;
         }
+    }
+
+    // Whether page `index` is a component of an indirect document whose
+    // file is not there: the library cannot say its size either.
+    bool componentMissing(int index) const
+    {
+        int fileNumber = fileOfPage[index];
+        if (ddjvu_document_get_type(session.document) != DDJVU_DOCTYPE_INDIRECT || fileNumber < 0)
+            return false;
+        ddjvu_fileinfo_t fileInfo;
+        if (ddjvu_document_get_fileinfo(session.document, fileNumber, &fileInfo) != DDJVU_JOB_OK ||
+            fileInfo.name == nullptr)
+            return false;
+        struct stat status;
+        return stat((session.folder + fileInfo.name).c_str(), &status) != 0;
     }
 
     // Reads page `index`'s INFO chunk; false when the library should say.
@@ -97,6 +116,35 @@ bool askLibrary(LibrarySession& session, int index, InfoChunk& info)
     return true;
 }
 
+// A page whose file is missing is delivered white by the renderer; the dump
+// gives it the size, resolution and version of the nearest page before it
+// that is there (else the nearest after it): a book's pages nearly all share
+// one size, so the view keeps its subsample and place across the gap, and
+// the white page looks like one of the book's. False when no page is there.
+bool fillMissingPages(std::vector<InfoChunk>& pages, const std::vector<bool>& missing)
+{
+    int present = -1;
+    for (size_t index = 0; index < pages.size(); ++index)
+        if (!missing[index]) {
+            present = static_cast<int>(index);
+            break;
+        }
+    if (present < 0)
+        return pages.empty();
+    for (size_t index = 0; index < pages.size(); ++index) {
+        if (!missing[index]) {
+            present = static_cast<int>(index);
+            continue;
+        }
+        pages[index] = InfoChunk();
+        pages[index].width = pages[present].renderedWidth();
+        pages[index].height = pages[present].renderedHeight();
+        pages[index].dpi = pages[present].dpi;
+        pages[index].version = pages[present].version;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,13 +162,28 @@ int main(int argc, char** argv)
     int fileCount = ddjvu_document_get_filenum(session.document);
     PageComponents components(session, pageCount);
     std::string dump = directoryLine(components.directoryRead ? components.directory.chunkSize : 0, fileCount, pageCount);
+    std::vector<InfoChunk> pages(static_cast<size_t>(pageCount));
+    std::vector<bool> missing(static_cast<size_t>(pageCount), false);
+    int firstMissing = 0;
     for (int index = 0; index < pageCount; ++index) {
-        InfoChunk info;
-        if (!components.readInfo(index, info) && !askLibrary(session, index, info))
+        InfoChunk& info = pages[index];
+        if (components.readInfo(index, info))
+            continue;
+        // Before the library is asked: it would wait for its complaint at each.
+        if (components.componentMissing(index)) {
+            missing[index] = true;
+            firstMissing = firstMissing != 0 ? firstMissing : index + 1;
+            continue;
+        }
+        if (!askLibrary(session, index, info))
             die("cannot read the size of page " + std::to_string(index + 1) + " of '" + path + "'" +
                 (session.firstError.empty() ? "" : " (" + session.firstError + ")"));
-        dump += pageLine(info);
     }
+    if (!fillMissingPages(pages, missing))
+        die("cannot read the size of page " + std::to_string(firstMissing) + " of '" + path +
+            "': none of its pages' files is there");
+    for (const InfoChunk& info : pages)
+        dump += pageLine(info);
     // All of it at the end, in one write where the output takes it: a tool
     // killed before then leaves an empty dump, never a plausible part of one.
     if (!writeToOutput(dump.data(), dump.size()))

@@ -4,9 +4,18 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sched.h>
 #include <unistd.h>
 
+#include "protocol/decoder_link.h"
+#include "tools/coarser_page.h"
+#include "tools/document_directory.h"
 #include "tools/message_text.h"
+
+// Only the device's system layer defines it (platform/gp2x_system/memory.cpp):
+// how often the heap was refused growth at its ceiling.
+extern "C" unsigned long gp2x_heap_refusals() __attribute__((weak));
 
 namespace {
 
@@ -61,6 +70,7 @@ bool LibrarySession::open(const char* path, std::string& reason)
     }
     if (!file.open(path, reason))
         return false;
+    this->path = path;
     folder = folderOf(path);
     // By name, so the library reads the document and an indirect document's
     // components through file-backed pools. Fed as a stream instead, the
@@ -85,15 +95,30 @@ bool LibrarySession::open(const char* path, std::string& reason)
 }
 
 // The library marks a document or page failed before it queues the
-// complaint that says why; it queues one on every failure, but give up after
-// a second rather than hang should it not come.
+// complaint that says why; it queues one on nearly every failure, but not
+// always (out of memory, the complaint itself may find no room), so the wait
+// is bounded by time. Each round lets the library's threads run first: on
+// the device they run only when this one gives way. A sleep of 1 ms lasts up
+// to two 10 ms ticks on Linux 2.4, so the last one ends at most 20 ms after
+// the bound.
 void LibrarySession::awaitError()
 {
-    for (int waited = 0; firstError.empty() && waited < kErrorWaitMilliseconds; ++waited) {
+    long long deadline = DecoderLink::now() + kErrorWaitMilliseconds;
+    for (;;) {
         handleMessages(false);
-        if (firstError.empty())
-            usleep(1000);
+        if (!firstError.empty() || DecoderLink::now() >= deadline)
+            return;
+        sched_yield();
+        handleMessages(false);
+        if (!firstError.empty())
+            return;
+        usleep(1000);
     }
+}
+
+unsigned long LibrarySession::heapRefusals()
+{
+    return gp2x_heap_refusals != nullptr ? gp2x_heap_refusals() : 0;
 }
 
 void LibrarySession::handleMessages(bool wait)
@@ -117,12 +142,85 @@ bool LibrarySession::pageInfo(int index, ddjvu_pageinfo_t& info)
     return status == DDJVU_JOB_OK;
 }
 
+void LibrarySession::pageNotMade()
+{
+    firstError.clear();
+    awaitError();
+    pageFailure = firstError;
+}
+
+// The file of page `index` from its first `keep` background chunks, made
+// from its component: the whole file, a part of a bundled document or a file
+// beside an indirect one.
+bool LibrarySession::coarserFile(int index, int keep, std::string& coarser, int& chunks)
+{
+    ddjvu_document_type_t type = ddjvu_document_get_type(document);
+    if (type == DDJVU_DOCTYPE_SINGLEPAGE)
+        return pageWithFirstBackgroundChunks(file.data, file.size, keep, coarser, chunks);
+    int fileNumber = -1;
+    int fileCount = ddjvu_document_get_filenum(document);
+    ddjvu_fileinfo_t info;
+    for (int number = 0; number < fileCount && fileNumber < 0; ++number)
+        if (ddjvu_document_get_fileinfo(document, number, &info) == DDJVU_JOB_OK && info.type == 'P' &&
+            info.pageno == index)
+            fileNumber = number;
+    DocumentDirectory directory;
+    if (fileNumber < 0 || !readDocumentDirectory(file.data, file.size, directory) || directory.fileCount != fileCount)
+        return false;
+    if (type == DDJVU_DOCTYPE_BUNDLED && directory.bundled) {
+        size_t offset = directory.offsets[fileNumber];
+        return pageWithFirstBackgroundChunks(file.data + offset, file.size - offset, keep, coarser, chunks);
+    }
+    MappedFile component;
+    std::string ignored;
+    return type == DDJVU_DOCTYPE_INDIRECT && !directory.bundled && info.name != nullptr &&
+           component.open(folder + info.name, ignored) &&
+           pageWithFirstBackgroundChunks(component.data, component.size, keep, coarser, chunks);
+}
+
+ddjvu_page_t* LibrarySession::decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner)
+{
+    owner = nullptr;
+    kept = 1;
+    chunks = 0;
+    std::string coarser;
+    if (!coarserFile(index, kept, coarser, chunks))
+        return nullptr;
+    // Fed whole and closed before any page is asked for.
+    ddjvu_document_t* reduced = ddjvu_document_create(context, nullptr, 0);
+    if (reduced == nullptr)
+        return nullptr;
+    ddjvu_stream_write(reduced, 0, coarser.data(), static_cast<unsigned long>(coarser.size()));
+    ddjvu_stream_close(reduced, 0, 0);
+    coarser = std::string();
+    while (!ddjvu_document_decoding_done(reduced))
+        handleMessages(true);
+    ddjvu_page_t* page = ddjvu_document_decoding_error(reduced) ? nullptr : ddjvu_page_create_by_pageno(reduced, 0);
+    if (page != nullptr && !decodePage(page)) {
+        ddjvu_page_release(page);
+        page = nullptr;
+    }
+    if (page == nullptr) {
+        ddjvu_document_release(reduced);
+        return nullptr;
+    }
+    owner = reduced;
+    return page;
+}
+
 bool LibrarySession::decodePage(ddjvu_page_t* page)
 {
+    // Each page's own complaint.
+    firstError.clear();
+    pageFailure.clear();
+    unsigned long refusedBefore = heapRefusals();
     while (!ddjvu_page_decoding_done(page))
         handleMessages(true);
     if (ddjvu_page_decoding_error(page)) {
         awaitError();
+        bool memory = heapRefusals() != refusedBefore || firstError.find("outofmemory") != std::string::npos ||
+                      firstError.find("bad_alloc") != std::string::npos;
+        pageFailure = memory ? kTooLargeForMemory : firstError;
         return false;
     }
     return true;

@@ -22,8 +22,10 @@ struct LibrarySession {
     ddjvu_context_t* context = nullptr;
     ddjvu_document_t* document = nullptr;
     MappedFile file;        // the document named on the command line
+    std::string path;       // the document's path as given to open
     std::string folder;     // where an indirect document's components lie
     std::string firstError; // the library's first complaint, as a short reason
+    std::string pageFailure; // why decodePage failed last: kTooLargeForMemory or the complaint
 
     // `toolPath` is the tool's argv[0], the fallback for finding the catalog.
     explicit LibrarySession(const char* toolPath);
@@ -43,12 +45,32 @@ struct LibrarySession {
     // The library's facts of page `index` (0-based), waiting for them.
     bool pageInfo(int index, ddjvu_pageinfo_t& info);
 
-    // Waits until `page` is decoded. False when decoding failed.
+    // Waits until `page` is decoded. False when decoding failed, with
+    // `pageFailure` set.
     bool decodePage(ddjvu_page_t* page);
 
+    // Sets `pageFailure` for a page the library could not even make (its
+    // file missing from an indirect document), once the library says why.
+    void pageNotMade();
+
+    // Page `index` (0-based) decoded from its first background chunk alone
+    // (tools/coarser_page.h), for a page whose full decode does not fit:
+    // null when that cannot be made or fails too. `kept` and `chunks` say
+    // how many of its background chunks it was decoded from. The page
+    // belongs to a document of its own, `owner`, which the caller releases
+    // after the page.
+    ddjvu_page_t* decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner);
+
+    // The reason given for a page whose decoding ran out of memory: the
+    // device's heap ceiling refused it more, or the library says so.
+    static constexpr const char* kTooLargeForMemory = "too large for the device's memory";
+
 private:
-    static constexpr int kErrorWaitMilliseconds = 1000;
+    bool coarserFile(int index, int keep, std::string& coarser, int& chunks);
+    // With the last sleep's overrun on a 10 ms tick, at most 50 ms.
+    static constexpr int kErrorWaitMilliseconds = 30;
     void awaitError();
+    static unsigned long heapRefusals();
 };
 
 // Ends the tool at once with `status` after flushing standard output and

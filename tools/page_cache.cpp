@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "tools/failed_pages.h"
 #include "tools/page_budget.h"
 
 namespace {
@@ -80,7 +81,11 @@ PageCache::~PageCache()
 
 PageCache::HeldPage* PageCache::pageFor(int number)
 {
-    if (contains(failed_, number))
+    std::string reason;
+    int kept = 0, chunks = 0;
+    bool noted = FailedPages::find(session_.path, number, reason);
+    bool coarser = noted && FailedPages::isCoarser(reason, kept, chunks);
+    if (contains(failed_, number) || (noted && !coarser))
         return nullptr;
     for (size_t i = 0; i < held_.size(); ++i) {
         HeldPage& held = held_[i];
@@ -103,11 +108,18 @@ PageCache::HeldPage* PageCache::pageFor(int number)
         releaseAll();
         giveMemoryBack();
     }
+    if (coarser)
+        return decodeCoarser(number, false);
     HeldPage held;
     held.number = number;
     held.page = ddjvu_page_create_by_pageno(session_.document, number - 1);
-    if (held.page == nullptr)
+    if (held.page == nullptr) {
+        // Its file missing from an indirect document: never there.
+        session_.pageNotMade();
+        failed_.push_back(number);
+        FailedPages::note(session_.path, number, session_.pageFailure);
         return nullptr;
+    }
     held.done = true;
     held.decoded = session_.decodePage(held.page);
     if (!held.decoded && !held_.empty()) {
@@ -122,10 +134,44 @@ PageCache::HeldPage* PageCache::pageFor(int number)
     }
     if (!held.decoded) {
         ddjvu_page_release(held.page);
+        if (session_.pageFailure == LibrarySession::kTooLargeForMemory) {
+            giveMemoryBack();
+            return decodeCoarser(number, true);
+        }
         failed_.push_back(number);
+        // So that the renderer does not try it again, now or later.
+        FailedPages::note(session_.path, number, session_.pageFailure);
         giveMemoryBack();
         return nullptr;
     }
+    held.lastUse = ++useClock_;
+    held_.push_back(held);
+    return &held_.back();
+}
+
+// A page too large for a full decode, from what fits of it, held like any
+// other; noted (when `note`) so that no one tries its full decode again.
+PageCache::HeldPage* PageCache::decodeCoarser(int number, bool note)
+{
+    if (!held_.empty()) {
+        releaseAll();
+        giveMemoryBack();
+    }
+    HeldPage held;
+    held.number = number;
+    int kept = 0, chunks = 0;
+    held.page = session_.decodeCoarser(number - 1, kept, chunks, held.owner);
+    if (held.page == nullptr) {
+        failed_.push_back(number);
+        if (note)
+            FailedPages::note(session_.path, number, LibrarySession::kTooLargeForMemory);
+        giveMemoryBack();
+        return nullptr;
+    }
+    if (note)
+        FailedPages::note(session_.path, number, FailedPages::coarserReason(kept, chunks));
+    held.done = true;
+    held.decoded = true;
     held.lastUse = ++useClock_;
     held_.push_back(held);
     return &held_.back();
@@ -156,12 +202,23 @@ void PageCache::startAhead()
     int next = aheadPage();
     if (next == 0)
         return;
+    // One that failed in a renderer or an earlier decoder is not tried
+    // again; one shown coarser is decoded when asked for.
+    std::string reason;
+    if (FailedPages::find(session_.path, next, reason)) {
+        int kept = 0, chunks = 0;
+        if (!FailedPages::isCoarser(reason, kept, chunks))
+            failed_.push_back(next);
+        return;
+    }
     std::vector<int> before = threadIds();
     HeldPage held;
     held.number = next;
     held.page = ddjvu_page_create_by_pageno(session_.document, next - 1);
-    if (held.page == nullptr)
+    if (held.page == nullptr) {
+        failed_.push_back(next);
         return;
+    }
     lowerNewThreads(before);
     held.lastUse = ++useClock_;
     held_.push_back(held);
@@ -225,6 +282,8 @@ void PageCache::giveMemoryBack()
 void PageCache::release(size_t index)
 {
     ddjvu_page_release(held_[index].page);
+    if (held_[index].owner != nullptr)
+        ddjvu_document_release(held_[index].owner);
     held_.erase(held_.begin() + static_cast<long>(index));
 }
 

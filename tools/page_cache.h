@@ -24,6 +24,8 @@ struct PageCache {
         bool done = false;    // decoding finished
         bool decoded = false; // and succeeded
         unsigned long lastUse = 0;
+        // A page shown coarser belongs to a document of its own.
+        ddjvu_document_t* owner = nullptr;
     };
 
     // Pages kept at most, whatever the heap says.
@@ -102,6 +104,7 @@ private:
     int lastPage_ = 0;
     int direction_ = 1;
 
+    HeldPage* decodeCoarser(int number, bool note);
     void release(size_t index);
     void releaseAll();
     void giveMemoryBack();

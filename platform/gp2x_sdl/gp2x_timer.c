@@ -26,13 +26,25 @@ Uint32 SDL_GetTicks(void)
 	return (Uint32)((now.tv_sec - g_start.tv_sec) * 1000 + (now.tv_usec - g_start.tv_usec) / 1000);
 }
 
+/* Until the clock says the time is up, not for what the kernel says is left:
+ * Linux 2.4 rounds every sleep up to whole ticks plus one, and the reader's
+ * 10 ms timer signal interrupts each sleep within a tick, so sleeping the
+ * remainder again and again would never end. */
 void SDL_Delay(Uint32 ms)
 {
-	struct timespec wanted, left;
-	wanted.tv_sec = ms / 1000;
-	wanted.tv_nsec = (long)(ms % 1000) * 1000000;
-	while (nanosleep(&wanted, &left) == -1 && errno == EINTR)
-		wanted = left;
+	Uint32 start = SDL_GetTicks();
+	Uint32 left = ms;
+	for (;;) {
+		struct timespec wanted;
+		wanted.tv_sec = left / 1000;
+		wanted.tv_nsec = (long)(left % 1000) * 1000000;
+		if (nanosleep(&wanted, NULL) == 0 || errno != EINTR)
+			return;
+		Uint32 slept = SDL_GetTicks() - start;
+		if (slept >= ms)
+			return;
+		left = ms - slept;
+	}
 }
 
 int SDL_SYS_TimerInit(void)

@@ -23,6 +23,9 @@ extern const ptrdiff_t gp2x_heap_ceiling __attribute__((weak));
 // The heap's furthest extent so far, for gp2x_heap_peak(): malloc gives
 // memory back at the top, so the break alone says only where it is now.
 static ptrdiff_t heapPeak = 0;
+// Growths refused at the ceiling, for gp2x_heap_refusals(): a decode that
+// failed after one failed for memory.
+static unsigned long heapRefusals = 0;
 
 void* _sbrk(ptrdiff_t increment)
 {
@@ -31,6 +34,7 @@ void* _sbrk(ptrdiff_t increment)
     if (current == nullptr)
         start = current = reinterpret_cast<char*>(GP2X_CALL(brk, 0));
     if (&gp2x_heap_ceiling != nullptr && increment > gp2x_heap_ceiling - (current - start)) {
+        ++heapRefusals;
         errno = ENOMEM;
         return reinterpret_cast<void*>(-1);
     }
@@ -38,6 +42,7 @@ void* _sbrk(ptrdiff_t increment)
     // brk() answers with the break it has: the old one when it refuses.
     char* got = reinterpret_cast<char*>(GP2X_CALL(brk, wanted));
     if (got != wanted) {
+        ++heapRefusals;
         errno = ENOMEM;
         return reinterpret_cast<void*>(-1);
     }
@@ -51,6 +56,11 @@ void* _sbrk(ptrdiff_t increment)
 size_t gp2x_heap_peak()
 {
     return static_cast<size_t>(heapPeak);
+}
+
+unsigned long gp2x_heap_refusals()
+{
+    return heapRefusals;
 }
 
 void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset)

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 
 #include "platform/gp2x_system/kernel_records.h"
+#include "platform/gp2x_system/kernel_timeouts.h"
 #include "platform/gp2x_system/system_call.h"
 
 static_assert(sizeof(sockaddr_un) == 110, "Linux's struct sockaddr_un");
@@ -114,6 +115,9 @@ int getsockopt(int descriptor, int level, int option, void* value, socklen_t* si
 
 int poll(struct pollfd* descriptors, nfds_t count, int milliseconds)
 {
+    // A negative timeout waits for ever, 0 not at all: neither is rounded.
+    if (milliseconds > 0)
+        milliseconds = static_cast<int>((gp2xKernelTimeout(int64_t{milliseconds} * 1000) + 999) / 1000);
     return GP2X_LIBRARY_CALL(poll, descriptors, count, milliseconds);
 }
 

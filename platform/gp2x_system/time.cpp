@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/gp2x_system/kernel_records.h"
+#include "platform/gp2x_system/kernel_timeouts.h"
 #include "platform/gp2x_system/system_call.h"
 
 extern "C" {
@@ -38,7 +39,12 @@ int clock_gettime(clockid_t clock, struct timespec* time)
 
 int nanosleep(const struct timespec* wanted, struct timespec* left)
 {
+    int64_t microseconds = static_cast<int64_t>(wanted->tv_sec) * 1000000 + (wanted->tv_nsec + 999) / 1000;
+    int64_t kernelMicroseconds = gp2xKernelTimeout(microseconds);
     KernelTimespec kernelWanted = {static_cast<long>(wanted->tv_sec), wanted->tv_nsec};
+    if (kernelMicroseconds != microseconds)
+        kernelWanted = {static_cast<long>(kernelMicroseconds / 1000000),
+                        static_cast<long>(kernelMicroseconds % 1000000) * 1000};
     KernelTimespec kernelLeft = {0, 0};
     int result = GP2X_LIBRARY_CALL(nanosleep, &kernelWanted, &kernelLeft);
     if (left != nullptr) {

@@ -135,6 +135,22 @@ void setRotation(const std::string& path, int page, int rotation)
                 "select " + std::to_string(page) + "; set-rotation " + std::to_string(rotation), path});
 }
 
+std::string firstBackgroundChunkPage(const std::string& document, int page, const std::string& path)
+{
+    runEncoder({DJVUSED_PROGRAM, document, "-e", "select " + std::to_string(page) + "; save-page " + path});
+    std::string inner = "DJVU";
+    int backgrounds = 0;
+    for (const Chunk& chunk : pageChunks(path)) {
+        if (chunk.id == "BG44" && ++backgrounds > 1)
+            continue;
+        inner += chunk.id + bigEndianBytes(static_cast<uint32_t>(chunk.data.size())) + chunk.data;
+        if (chunk.data.size() % 2 != 0)
+            inner += '\0';
+    }
+    writeFile(path, "AT&TFORM" + bigEndianBytes(static_cast<uint32_t>(inner.size())) + inner);
+    return path;
+}
+
 void scrambleChunk(const std::string& path, const char* chunkId, int occurrence)
 {
     std::string file = readFile(path);

@@ -35,6 +35,10 @@ std::string makeIndirect(const std::string& bundled, const std::string& folder, 
 // Gives page `page` of `path` DjVuLibre's rotation 0 to 3 (quarter turns
 // counter-clockwise).
 void setRotation(const std::string& path, int page, int rotation);
+// Page `page` of `document` as a file of its own at `path` (djvused's
+// save-page), its background chunks (BG44) after the first left out: what
+// a page decoded from its first background chunk alone shows.
+std::string firstBackgroundChunkPage(const std::string& document, int page, const std::string& path);
 // Scrambles the data of the `occurrence`th chunk with id `chunkId`, leaving
 // every header intact, so the document opens but that page cannot decode.
 void scrambleChunk(const std::string& path, const char* chunkId, int occurrence);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "protocol/shell_word.h"
 #include "tests/support/djvu_maker.h"
@@ -140,6 +142,51 @@ TEST_F(RendererTest, IndirectDocumentRendersLikeTheBundledOne)
     }
 }
 
+// An indirect document whose page file is missing: the pages there render
+// as DjVuLibre renders them, the missing one is white with one line, exit 2,
+// with the decoder as without it.
+TEST_F(RendererTest, IndirectDocumentWithAMissingFileRendersThePagesThere)
+{
+    std::string book = multiPageDocument(folder.path);
+    std::string index = makeIndirect(book, folder / "indirect", "index.djvu");
+    ASSERT_TRUE(std::filesystem::remove(folder / "indirect/p2.djvu"));
+    for (const char* decoder : {"off", "on"}) {
+        SCOPED_TRACE(std::string("decoder ") + decoder);
+        std::filesystem::remove(index + ".failed");
+        const std::vector<std::string> environment = {std::string("DJVU320_DECODER=") + decoder,
+                                                      "DJVU320_DECODER_DIR=" + (folder / "decoders")};
+        const WindowRequest missing{2, 320, 240, 100, 300, 2};
+        std::vector<std::string> argv = {kRenderer};
+        for (const std::string& argument : rendererArguments(missing, index))
+            argv.push_back(argument);
+        for (int run = 0; run < 2; ++run) {
+            ProcessResult result = runChild(argv, folder.path, environment);
+            EXPECT_EQ(result.exitStatus, 2);
+            EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
+            EXPECT_EQ(result.errors.rfind("ddjvu: page 2 of '" + index + "' cannot be decoded (", 0), 0u)
+                << result.errors;
+            ScreenPicture window;
+            bool paddingIsZero = false;
+            ASSERT_TRUE(readRecords(result.output, missing.width, missing.height, window, paddingIsZero));
+            EXPECT_EQ(std::count(window.pixels.begin(), window.pixels.end(), kWhite565), missing.width * missing.height);
+        }
+        for (const WindowRequest& request : {WindowRequest{1, 150, 101, 0, 0, 2}, WindowRequest{3, 320, 240, 0, 0, 2},
+                                             WindowRequest{4, 52, 37, 0, 0, 3}}) {
+            SCOPED_TRACE(describe(request));
+            std::vector<std::string> page = {kRenderer};
+            for (const std::string& argument : rendererArguments(request, index))
+                page.push_back(argument);
+            ProcessResult result = runChild(page, folder.path, environment);
+            EXPECT_EQ(result.exitStatus, 0) << result.errors;
+            EXPECT_EQ(result.errors, "");
+            ScreenPicture window;
+            bool paddingIsZero = false;
+            ASSERT_TRUE(readRecords(result.output, request.width, request.height, window, paddingIsZero));
+            EXPECT_EQ(countMismatches(window, referenceWindow(request, index)), 0);
+        }
+    }
+}
+
 TEST_F(RendererTest, WindowBeyondThePageIsWhite)
 {
     std::string book = multiPageDocument(folder.path);
@@ -204,6 +251,59 @@ TEST_F(RendererTest, DamagedPageIsDeliveredWhiteWithOneComplaint)
     expectDjvuLibresPixels({{1, 150, 101, 0, 0, 2}, {2, 157, 111, 0, 0, 1}}, book);
 }
 
+// A page that failed is noted beside the document ("book.djvu.failed"), in
+// the renderer as in its decoder; a later request for it is delivered white
+// at once with the same bytes, line and status, and the library is not
+// asked again. A document rewritten since is tried again.
+TEST_F(RendererTest, AFailedPageIsNotedAndLaterDeliveredWhiteWithoutAnotherAttempt)
+{
+    std::string book = multiPageDocument(folder.path);
+    scrambleChunk(book, "Sjbz", 2);
+    const std::string trace = folder / "trace.txt";
+    const WindowRequest request{2, 120, 90, 10, 20, 1};
+    for (const char* decoder : {"off", "on"}) {
+        SCOPED_TRACE(std::string("decoder ") + decoder);
+        std::filesystem::remove(book + ".failed");
+        std::filesystem::remove(trace);
+        const std::vector<std::string> environment = {std::string("DJVU320_DECODER=") + decoder,
+                                                      "DJVU320_DECODER_TRACE=" + trace,
+                                                      "DJVU320_DECODER_DIR=" + (folder / "decoders")};
+        std::vector<std::string> argv = {kRenderer};
+        for (const std::string& argument : rendererArguments(request, book))
+            argv.push_back(argument);
+        ProcessResult first = runChild(argv, folder.path, environment);
+        EXPECT_EQ(first.exitStatus, 2);
+        EXPECT_EQ(splitLines(first.errors).size(), 1u) << first.errors;
+        EXPECT_TRUE(fileExists(book + ".failed"));
+        ProcessResult later = runChild(argv, folder.path, environment);
+        EXPECT_EQ(later.exitStatus, 2);
+        EXPECT_EQ(later.errors, first.errors);
+        EXPECT_TRUE(later.output == first.output);
+        // Off, the renderer tried the page; on, the decoder did, and the
+        // renderer took its note.
+        const std::string tried = std::string(decoder) == "off" ? "in-process: turned off" : "failed in the decoder";
+        std::vector<std::string> lines = splitLines(readFile(trace));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], tried);
+        EXPECT_EQ(lines[1], "failed before");
+
+        // The same bytes written again: another document by its identity.
+        std::string bytes = readFile(book);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        writeFile(book, bytes);
+        ProcessResult rewritten = runChild(argv, folder.path, environment);
+        EXPECT_EQ(rewritten.exitStatus, 2);
+        EXPECT_EQ(rewritten.errors, first.errors);
+        lines = splitLines(readFile(trace));
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2], tried);
+    }
+    // The other pages are not noted.
+    EXPECT_EQ(splitLines(readFile(book + ".failed")).size(), 2u);
+    ScreenPicture window = renderWindow({1, 40, 30, 0, 0, 1}, book);
+    EXPECT_EQ(countMismatches(window, referenceWindow({1, 40, 30, 0, 0, 1}, book)), 0);
+}
+
 // The library says why only after it has marked the document or page
 // failed; the complaint must wait for that reason. Repeated, since a line
 // that does not wait lacks it only now and then.
@@ -227,6 +327,8 @@ TEST_F(RendererTest, ComplaintsNameTheLibrarysReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         for (int run = 0; run < 10; ++run) {
+            // Each run fails the page anew, not from the note of the last.
+            std::filesystem::remove(folder / (c.document + ".failed"));
             ProcessResult result = render(rendererArguments(lastPage, c.document));
             std::string line = result.errors.substr(0, result.errors.find('\n'));
             ASSERT_GT(line.size(), c.before.size() + c.after.size()) << "run " << run << ": " << line;

@@ -159,14 +159,51 @@ TEST_F(DumpTest, TruncatedLastPageIsStillListed)
     expectSizes(dumpScanned(cut), kMultiPageSizes);
 }
 
+// An indirect document whose pages' files are missing opens all the same:
+// a missing page is listed with the size, resolution and version of the
+// nearest page before it that is there, else the nearest after it, and
+// every line the viewer reads is there.
+TEST_F(DumpTest, AnIndirectDocumentWithMissingFilesListsEveryPage)
+{
+    std::string book = multiPageDocument(folder.path);
+    ASSERT_EQ(kMultiPageSizes.size(), 4u);
+    struct Case {
+        std::vector<int> missing;
+        std::vector<int> sizeOf; // for each page, the page whose size it is given
+    };
+    const Case cases[] = {
+        {{2}, {1, 1, 3, 4}},
+        {{1}, {2, 2, 3, 4}},
+        {{1, 2}, {3, 3, 3, 4}},
+        {{2, 3, 4}, {1, 1, 1, 1}},
+        {{4}, {1, 2, 3, 3}},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        std::string where = folder / ("indirect" + std::to_string(++made));
+        SCOPED_TRACE(where);
+        std::string index = makeIndirect(book, where, "index.djvu");
+        for (int page : c.missing)
+            ASSERT_TRUE(std::filesystem::remove(where + "/p" + std::to_string(page) + ".djvu"));
+        std::vector<PageSize> expected;
+        for (int page : c.sizeOf)
+            expected.push_back(kMultiPageSizes[page - 1]);
+        ScannedDump scanned = dumpScanned(index);
+        EXPECT_EQ(scanned.files, 4);
+        expectSizes(scanned, expected);
+    }
+}
+
 TEST_F(DumpTest, BadInputsWriteNothingAndOneLine)
 {
     std::string book = multiPageDocument(folder.path);
     writeFile(folder / "notes.txt", "not a DjVu document\n");
     writeFile(folder / "empty.djvu", "");
     writeFile(folder / "header.djvu", readFile(book).substr(0, 12));
+    // An indirect document none of whose pages' files is there.
     std::string index = makeIndirect(book, folder / "indirect", "index.djvu");
-    std::filesystem::remove(folder / "indirect/p2.djvu");
+    for (int page = 1; page <= static_cast<int>(kMultiPageSizes.size()); ++page)
+        std::filesystem::remove(folder / ("indirect/p" + std::to_string(page) + ".djvu"));
     const std::vector<std::string> cases[] = {
         {},
         {book, book},

@@ -31,6 +31,7 @@
 #include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/tool_documents.h"
+#include "tests/tools/window_records.h"
 #include "tests/tools/window_request.h"
 #include "tools/decoder_settings.h"
 #include "tools/reader_process.h"
@@ -635,25 +636,51 @@ TEST_F(ResidentDecoderTest, ARequestDuringADecodeAheadIsAnsweredBeforeTheDecodeE
     EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
 }
 
-// A page too large for the device's heap fails as a damaged page does: white,
-// one complaint, status 2, in the renderer as through the decoder. The
-// decoder tries it ahead once and, for the first request, once alone; then
-// never again: the renderer decodes it.
-TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
+// A page too large for a full decode within the device's heap is shown
+// whole, coarser: decoded from its first background chunk alone, as
+// DjVuLibre renders that page, with one line that says so. The decoder tries
+// it ahead once and, for the first request, once alone; then it decodes the
+// first chunk and holds that page like any other. Noted beside the
+// document, the page's full decode is never tried again, by a renderer or a
+// decoder.
+TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceIsShownFromItsFirstBackgroundChunk)
 {
     if (!kDeviceTools)
         GTEST_SKIP() << "only the device's heap stops growing";
     std::string book = detailedColourDocument(folder.path, "huge.djvu", {{320, 240}, {1800, 1800}});
+    std::string copy = folder / "copy.djvu";
+    std::filesystem::copy_file(book, copy);
+    std::string firstChunk = firstBackgroundChunkPage(book, 2, folder / "first-chunk.djvu");
+    const WindowRequest window{2, 320, 240, 700, 900, 1};
     std::vector<std::string> small = rendererArguments({1, 320, 240, 0, 0, 1}, book);
-    std::vector<std::string> huge = rendererArguments({2, 320, 240, 700, 900, 1}, book);
-    ProcessResult alone = inProcess(huge);
-    EXPECT_EQ(alone.exitStatus, 2);
-    EXPECT_EQ(alone.errors.rfind("ddjvu: page 2 of '" + book + "' cannot be decoded (", 0), 0u) << alone.errors;
-    std::string whiteRow = std::string(2 * 320, '\xff') + std::string(320, '\0');
-    std::string white;
-    for (int row = 0; row < 240; ++row)
-        white += whiteRow;
-    EXPECT_TRUE(alone.output == white);
+    std::vector<std::string> huge = rendererArguments(window, book);
+    std::vector<std::string> hugeCopy = rendererArguments(window, copy);
+    ScreenPicture reference = referenceWindow({1, 320, 240, 700, 900, 1}, firstChunk);
+    auto expectCoarser = [&](const ProcessResult& result, const std::string& document) {
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.errors.rfind("ddjvu: page 2 of '" + document +
+                                          "' is too large for the device's memory: it is shown coarser, from the "
+                                          "first 1 of its ",
+                                      0),
+                  0u)
+            << result.errors;
+        EXPECT_EQ(splitLines(result.errors).size(), 1u) << result.errors;
+        ScreenPicture shown;
+        bool paddingIsZero = false;
+        ASSERT_TRUE(readRecords(result.output, window.width, window.height, shown, paddingIsZero));
+        EXPECT_EQ(countMismatches(shown, reference), 0);
+    };
+    ProcessResult alone = inProcess(hugeCopy);
+    expectCoarser(alone, copy);
+    EXPECT_NE(readFile(copy + ".failed").find("\n2\tcoarser 1/"), std::string::npos);
+    // Once noted, a decoder decodes the first chunk at once.
+    ProcessResult later = resident(hugeCopy);
+    EXPECT_EQ(later.errors, alone.errors);
+    EXPECT_TRUE(later.output == alone.output);
+    std::vector<int> copyDecoders = decoderPids();
+    ASSERT_EQ(copyDecoders.size(), 1u);
+    kill(copyDecoders[0], SIGTERM);
+    EXPECT_TRUE(waitUntilGone(copyDecoders[0], 4));
 
     const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
     // Counted before the comparison's in-process render, during which the
@@ -669,14 +696,16 @@ TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceFailsLikeADamagedPage)
     expectSameAsInProcess(small, quickAhead);
     double again = processorSecondsOnceIdle(pids[0], 0.5);
     EXPECT_LT(again - failedAhead, decode / 3);
-    expectSameAsInProcess(huge, quickAhead);
+    EXPECT_FALSE(fileExists(book + ".failed")) << "a page that failed ahead may only have lacked room";
+    ProcessResult first = resident(huge, quickAhead);
     double triedAlone = processorSecondsOnceIdle(pids[0], 0.5);
     EXPECT_GT(triedAlone - again, decode / 2) << "page 2 was not tried alone";
+    expectCoarser(first, book);
+    // Held by the decoder: the same window again costs it little.
     expectSameAsInProcess(huge, quickAhead);
     EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - triedAlone, decode / 3);
     EXPECT_EQ(decoderPids(), pids);
-    const std::string leftToTheRenderer = "in-process: the decoder leaves this request to the renderer";
-    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", leftToTheRenderer, leftToTheRenderer}));
+    EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", "resident", "resident", "resident"}));
 }
 
 // A page that fits the heap only alone (on the device: the page shown

@@ -278,6 +278,41 @@ TEST_F(DocumentTest, RenderSegmentAsksForTheWindowCountedFromTheBottom)
     delete segment;
 }
 
+// A page of no pixels at the subsample (0 x 0, or smaller than the
+// subsample) is shown white, the screen's size, with no renderer run: it
+// would refuse an empty window.
+TEST_F(DocumentTest, APageOfNoPixelsIsAWhiteWindowWithoutARenderer)
+{
+    writeFile(documentPath + ".dump", dumpText({{640, 480}, {0, 0}, {5, 5}}));
+    struct Case {
+        int32_t page;
+        int32_t subsample;
+    };
+    const Case cases[] = {{2, 1}, {2, 12}, {3, 12}, {3, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("page " + std::to_string(c.page) + " at " + std::to_string(c.subsample));
+        freshLog();
+        Document document(documentPath.c_str());
+        size_t logged = logLines().size();
+        PageSegment* segment = document.renderSegment(c.page, c.subsample, 320, 240, 0, 0);
+        EXPECT_EQ(document.currentIndex, c.page - 1);
+        EXPECT_EQ(logLines().size(), logged) << lastLine(logLines());
+        EXPECT_EQ(segment->rows, 240);
+        EXPECT_EQ(segment->width, 320);
+        EXPECT_EQ(segment->pitch, 960);
+        const auto* bytes = segment->pixels;
+        for (int32_t row = 0; row < segment->rows; ++row)
+            for (int32_t x = 0; x < segment->width; ++x)
+                ASSERT_EQ(reinterpret_cast<const uint16_t*>(bytes + row * segment->pitch)[x], 0xFFFF)
+                    << x << "," << row;
+        delete segment;
+    }
+    // A page of pixels still goes to the renderer.
+    Document document(documentPath.c_str());
+    delete document.renderSegment(3, 5, 320, 240, 0, 0);
+    EXPECT_EQ(lastLine(logLines()).rfind("Piping: .tools/ddjvu -format=gp2x -page=3 -segment=1x1+0+0", 0), 0u);
+}
+
 TEST_F(DocumentTest, RenderFailuresAreLoggedAfterThePipingLine)
 {
     writeFile(documentPath + ".dump", dumpText({{999, 990}}));

@@ -193,6 +193,40 @@ void checkMoreFiles(const std::string& folder)
     check(setpriority(PRIO_PROCESS, 0, 1) == 0, "setpriority lowers this process");
 }
 
+long long microsecondsNow()
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_usec;
+}
+
+// Sleeps last as on Linux 2.4 at HZ = 100: whole 10 ms ticks, rounded up,
+// plus one, counted from the start of the tick under way. Only their least
+// is checked: a loaded machine may add to any sleep.
+void checkKernelTicks()
+{
+    long long start = microsecondsNow();
+    usleep(1000);
+    check(microsecondsNow() - start >= 10000, "usleep(1000) lasts a tick and more (2.4: 10-20 ms)");
+    start = microsecondsNow();
+    for (int i = 0; i < 10; ++i)
+        usleep(1000);
+    check(microsecondsNow() - start >= 100000, "ten usleep(1000) last ten ticks and more");
+    start = microsecondsNow();
+    usleep(25000);
+    check(microsecondsNow() - start >= 30000, "usleep(25000) lasts three ticks and more (2.4: 30-40 ms)");
+    start = microsecondsNow();
+    struct timespec pause = {0, 1};
+    nanosleep(&pause, nullptr);
+    check(microsecondsNow() - start >= 10000, "a nanosleep of 1 ns lasts a tick and more");
+    start = microsecondsNow();
+    check(poll(nullptr, 0, 1) == 0 && microsecondsNow() - start >= 10000,
+          "a poll timeout of 1 ms lasts a tick and more");
+    start = microsecondsNow();
+    check(poll(nullptr, 0, 15) == 0 && microsecondsNow() - start >= 20000,
+          "a poll timeout of 15 ms lasts two ticks and more (2.4: 20-30 ms)");
+}
+
 void checkSockets(const std::string& folder)
 {
     int pair[2] = {-1, -1};
@@ -687,6 +721,7 @@ int main(int argc, char** argv)
     checkStartUp(argc, argv);
     checkFiles(folder);
     checkMoreFiles(folder);
+    checkKernelTicks();
     checkSockets(folder);
     checkProcesses();
     checkSignals();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+// The pages of a document that could not be decoded, remembered across
+// renderer runs in a small file beside the document ("book.djvu.failed"),
+// so that a later request for one costs a white window at once instead of
+// another attempt (one attempt at a page too large for the GP2X's memory
+// costs it seconds). Whoever fails a page notes it: the renderer decoding
+// by itself, or the resident decoder, after which the renderer does not try
+// the page again. The file names the document by documentKey: once the
+// document is replaced or rewritten, its marks no longer count, and the next
+// failure starts the file anew.
+//
+// The file: the key on its first line, then one line per page, its number, a
+// tab and the reason the renderer gives ("12\ttoo large for the device's
+// memory"). Read and written never through a link, only when it is a file
+// of this user's own; a document whose folder cannot be written is tried
+// again at every request, as before.
+struct FailedPages {
+    // Pages noted at most; a document with more is tried again beyond them.
+    static constexpr int kMaxPages = 64;
+
+    static std::string markPath(const std::string& documentPath);
+
+    // True with `reason` set when page `page` (1-based) of the document at
+    // `documentPath` failed before.
+    static bool find(const std::string& documentPath, int page, std::string& reason);
+
+    // Notes that page `page` failed with `reason`.
+    static void note(const std::string& documentPath, int page, const std::string& reason);
+
+    // A page too large for the device's memory that is shown coarser, from
+    // the first `kept` of its `chunks` background chunks, is noted with this
+    // reason instead: later requests skip its full decode.
+    static std::string coarserReason(int kept, int chunks);
+    static bool isCoarser(const std::string& reason, int& kept, int& chunks);
+
+    // The pure parts, on the file's text: the reason of `page` for a file of
+    // document `key` (false when the file is another document's or lacks the
+    // page), and the text after noting a page.
+    static bool findIn(const std::string& text, const std::string& key, int page, std::string& reason);
+    static std::string withPage(const std::string& text, const std::string& key, int page, const std::string& reason);
+};
