@@ -41,15 +41,11 @@ constexpr const char* kUsageText = "usage: shelf [--recent FILE] FOLDER...\n    
 constexpr int32_t kSayAtLeastMs = 2000;
 constexpr int32_t kSayAtMostMoreMs = 10000;
 
-// The foot line names the keys this build has: the device's buttons, or the
-// desktop's keys for them.
+// The foot line names the keys this build has: a desktop's, or the
+// device's buttons when the key map is empty.
 std::string listFooter(bool empty)
 {
-    const bool keys = keyMap().count > 0;
-    if (empty)
-        return keys ? "q: leave" : "Start: leave";
-    return keys ? "return: open    page up/down: screenful    q: leave"
-                : "B: open    L/R: screenful    Start: leave";
+    return keyLine(keyMap().count > 0, empty);
 }
 
 std::string workingFolder()
@@ -100,7 +96,7 @@ int list(const std::vector<std::string>& folders, const std::string& recentList)
     orderShelf(&books);
 
     ShelfScreen screen;
-    if (!screen.open("Library"))
+    if (!screen.open(kShelfTitle))
         return noScreen(screen);
     ListCursor cursor{0, static_cast<int32_t>(books.size()), kShelfRowsPerScreen};
     Raster raster(kScreenWidth, kScreenHeight, shelf_colours::kBackground);
@@ -113,9 +109,9 @@ int list(const std::vector<std::string>& folders, const std::string& recentList)
     for (bool shown = false;;) {
         if (!shown) {
             if (books.empty())
-                drawSentence(raster, "Library", emptyText, listFooter(true));
+                drawSentence(raster, kShelfTitle, emptyText, listFooter(true));
             else
-                drawShelf(raster, "Library", books, cursor, listFooter(false));
+                drawShelf(raster, kShelfTitle, books, cursor, listFooter(false));
             screen.show(raster);
             shown = true;
         }

@@ -99,3 +99,11 @@ std::string bookCountText(size_t count)
 {
     return std::to_string(count) + (count == 1 ? " book" : " books");
 }
+
+std::string keyLine(bool desktopKeys, bool emptyLibrary)
+{
+    if (emptyLibrary)
+        return desktopKeys ? "q: leave" : "Start: leave";
+    return desktopKeys ? "return: open    page up/down: screenful    q: leave"
+                       : "B: open    L/R: screenful    Start: leave";
+}
