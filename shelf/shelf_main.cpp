@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int kChosen = 0;
+constexpr int kShown = 0; // --say
 constexpr int kNoScreen = 1;
 constexpr int kUsage = 2;
 constexpr int kLeft = 3;
@@ -84,7 +85,7 @@ int say(const std::string& text)
             break;
     }
     screen.close();
-    return kChosen;
+    return kShown;
 }
 
 int list(const std::vector<std::string>& folders, const std::string& recentList)
