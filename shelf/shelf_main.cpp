@@ -91,19 +91,23 @@ int say(const std::string& text)
 int list(const std::vector<std::string>& folders, const std::string& recentList)
 {
     const std::string here = workingFolder();
-    std::vector<ShelfBook> books;
-    for (const std::string& path : collectDocuments(folders, recentList, here))
-        books.push_back(readShelfBook(path));
-    orderShelf(&books);
+    std::vector<std::string> looked;
+    for (const std::string& folder : folders)
+        looked.push_back(absolutePath(folder, here));
 
     ShelfScreen screen;
     if (!screen.open(kShelfTitle))
         return noScreen(screen);
-    ListCursor cursor{0, static_cast<int32_t>(books.size()), kShelfRowsPerScreen};
+    // A card of many books takes the device a while to read: say so meanwhile.
     Raster raster(kScreenWidth, kScreenHeight, shelf_colours::kBackground);
-    std::vector<std::string> looked;
-    for (const std::string& folder : folders)
-        looked.push_back(absolutePath(folder, here));
+    drawSentence(raster, kShelfTitle, searchingText(looked), "");
+    screen.show(raster);
+
+    std::vector<ShelfBook> books;
+    for (const std::string& path : collectDocuments(folders, recentList, here))
+        books.push_back(readShelfBook(path));
+    orderShelf(&books);
+    ListCursor cursor{0, static_cast<int32_t>(books.size()), kShelfRowsPerScreen};
     const std::string emptyText = emptyShelfText(looked, !recentList.empty());
 
     int status = kLeft;

@@ -52,6 +52,9 @@ void drawShelf(Raster& raster, const std::string& title, const std::vector<Shelf
 void drawSentence(Raster& raster, const std::string& title, const std::string& text,
                   const std::string& footer);
 
+// The sentence shown while the documents are found: where it looks.
+std::string searchingText(const std::vector<std::string>& folders);
+
 // The sentence of an empty library: where it looked, how deep.
 std::string emptyShelfText(const std::vector<std::string>& folders, bool withRecentList);
 
