@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int kChosen = 0;
+constexpr int kShown = 0; // --say
 constexpr int kNoScreen = 1;
 constexpr int kUsage = 2;
 constexpr int kLeft = 3;
@@ -41,15 +42,11 @@ constexpr const char* kUsageText = "usage: shelf [--recent FILE] FOLDER...\n    
 constexpr int32_t kSayAtLeastMs = 2000;
 constexpr int32_t kSayAtMostMoreMs = 10000;
 
-// The foot line names the keys this build has: the device's buttons, or the
-// desktop's keys for them.
+// The foot line names the keys this build has: a desktop's, or the
+// device's buttons when the key map is empty.
 std::string listFooter(bool empty)
 {
-    const bool keys = keyMap().count > 0;
-    if (empty)
-        return keys ? "q: leave" : "Start: leave";
-    return keys ? "return: open    page up/down: screenful    q: leave"
-                : "B: open    L/R: screenful    Start: leave";
+    return keyLine(keyMap().count > 0, empty);
 }
 
 std::string workingFolder()
@@ -88,34 +85,38 @@ int say(const std::string& text)
             break;
     }
     screen.close();
-    return kChosen;
+    return kShown;
 }
 
 int list(const std::vector<std::string>& folders, const std::string& recentList)
 {
     const std::string here = workingFolder();
+    std::vector<std::string> looked;
+    for (const std::string& folder : folders)
+        looked.push_back(absolutePath(folder, here));
+
+    ShelfScreen screen;
+    if (!screen.open(kShelfTitle))
+        return noScreen(screen);
+    // A card of many books takes the device a while to read: say so meanwhile.
+    Raster raster(kScreenWidth, kScreenHeight, shelf_colours::kBackground);
+    drawSentence(raster, kShelfTitle, searchingText(looked), "");
+    screen.show(raster);
+
     std::vector<ShelfBook> books;
     for (const std::string& path : collectDocuments(folders, recentList, here))
         books.push_back(readShelfBook(path));
     orderShelf(&books);
-
-    ShelfScreen screen;
-    if (!screen.open("Library"))
-        return noScreen(screen);
     ListCursor cursor{0, static_cast<int32_t>(books.size()), kShelfRowsPerScreen};
-    Raster raster(kScreenWidth, kScreenHeight, shelf_colours::kBackground);
-    std::vector<std::string> looked;
-    for (const std::string& folder : folders)
-        looked.push_back(absolutePath(folder, here));
     const std::string emptyText = emptyShelfText(looked, !recentList.empty());
 
     int status = kLeft;
     for (bool shown = false;;) {
         if (!shown) {
             if (books.empty())
-                drawSentence(raster, "Library", emptyText, listFooter(true));
+                drawSentence(raster, kShelfTitle, emptyText, listFooter(true));
             else
-                drawShelf(raster, "Library", books, cursor, listFooter(false));
+                drawShelf(raster, kShelfTitle, books, cursor, listFooter(false));
             screen.show(raster);
             shown = true;
         }

@@ -83,11 +83,28 @@ void drawSentence(Raster& raster, const std::string& title, const std::string& t
     drawFooter(raster, footer);
 }
 
-std::string emptyShelfText(const std::vector<std::string>& folders, bool withRecentList)
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string listedFolders(const std::vector<std::string>& folders)
 {
     std::string where;
     for (size_t i = 0; i < folders.size(); ++i)
         where += (i == 0 ? "" : i + 1 == folders.size() ? " and " : ", ") + folders[i];
+    return where;
+}
+
+} // namespace
+
+std::string searchingText(const std::vector<std::string>& folders)
+{
+    return folders.empty() ? "Looking for DjVu documents..."
+                           : "Looking for DjVu documents in " + listedFolders(folders) + "...";
+}
+
+std::string emptyShelfText(const std::vector<std::string>& folders, bool withRecentList)
+{
+    const std::string where = listedFolders(folders);
     const std::string recent = withRecentList ? " Nor is any book read before still there." : "";
     if (folders.empty())
         return "No DjVu documents: no folder was given to look in." + recent;
@@ -98,4 +115,12 @@ std::string emptyShelfText(const std::vector<std::string>& folders, bool withRec
 std::string bookCountText(size_t count)
 {
     return std::to_string(count) + (count == 1 ? " book" : " books");
+}
+
+std::string keyLine(bool desktopKeys, bool emptyLibrary)
+{
+    if (emptyLibrary)
+        return desktopKeys ? "q: leave" : "Start: leave";
+    return desktopKeys ? "return: open    page up/down: screenful    q: leave"
+                       : "B: open    L/R: screenful    Start: leave";
 }

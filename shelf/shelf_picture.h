@@ -14,6 +14,9 @@
 // the highlighted row in colour, a scroll indicator at the right edge when
 // the list is longer than a screen, and a line naming the keys at the foot.
 
+// The title line's words, and the window's name on a desktop.
+constexpr const char* kShelfTitle = "Library";
+
 constexpr int32_t kShelfTitleHeight = 20;
 constexpr int32_t kShelfRowHeight = 22;
 constexpr int32_t kShelfRowsPerScreen = 9;
@@ -49,8 +52,15 @@ void drawShelf(Raster& raster, const std::string& title, const std::vector<Shelf
 void drawSentence(Raster& raster, const std::string& title, const std::string& text,
                   const std::string& footer);
 
+// The sentence shown while the documents are found: where it looks.
+std::string searchingText(const std::vector<std::string>& folders);
+
 // The sentence of an empty library: where it looked, how deep.
 std::string emptyShelfText(const std::vector<std::string>& folders, bool withRecentList);
+
+// The line at the foot naming the keys: a desktop's (`desktopKeys`) or the
+// GP2X's buttons; in an empty library only the way out.
+std::string keyLine(bool desktopKeys, bool emptyLibrary);
 
 // The title line's count: "1 book", "12 books".
 std::string bookCountText(size_t count);

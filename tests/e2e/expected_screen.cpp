@@ -103,3 +103,15 @@ ScreenPicture ExpectedScreen::picker(const int digits[4], int cursor) const
     }
     return screen;
 }
+
+ScreenPicture screenPictureOfRaster(const Raster& raster)
+{
+    ScreenPicture picture(raster.width, raster.height);
+    for (int y = 0; y < raster.height; ++y) {
+        for (int x = 0; x < raster.width; ++x) {
+            const Colour c = raster.pixel(x, y);
+            picture.set(x, y, pixelFromRgb(c.red, c.green, c.blue));
+        }
+    }
+    return picture;
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "assets/raster.h"
 #include "tests/support/screen_picture.h"
 #include "tests/e2e/test_document.h"
 
@@ -36,3 +37,7 @@ private:
 
     ScreenPicture window(int page, int subsample, int width, int rows, int x, int bottom);
 };
+
+// A picture drawn in memory (the library screen's) as a 16-bit display
+// shows it.
+ScreenPicture screenPictureOfRaster(const Raster& raster);

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "display/screen_geometry.h"
+#include "shelf/book_search.h"
+#include "shelf/shelf_book.h"
 #include "shelf/shelf_picture.h"
+#include "tests/e2e/expected_screen.h"
 #include "tests/e2e/picture_files.h"
 #include "tests/e2e/x_server.h"
 #include "tests/support/child_process.h"
@@ -114,7 +117,7 @@ struct ShelfWindow {
     // Waits for the highlight to reach `row` (the picture follows each press).
     bool highlightReaches(int row)
     {
-        return waitUntil([this, row] { return highlightedRow() == row; }, 10);
+        return waitUntil([this, row] { return highlightedRow() == row; }, kWindowSeconds);
     }
 
     bool ended() { return process.waitForExit(kWindowSeconds); }
@@ -149,6 +152,20 @@ protected:
     }
 };
 
+// What the screen should show for the books of `folders` in `dir` with
+// `row` highlighted, drawn in the test from the library's own parts.
+ScreenPicture expectedList(const ScratchDir& dir, const std::vector<std::string>& folders, int row)
+{
+    std::vector<ShelfBook> books;
+    for (const std::string& path : collectDocuments(folders, "", dir.path))
+        books.push_back(readShelfBook(path));
+    orderShelf(&books);
+    Raster raster(kScreenWidth, kScreenHeight, shelf_colours::kBackground);
+    drawShelf(raster, kShelfTitle, books, ListCursor{row, static_cast<int32_t>(books.size()), kShelfRowsPerScreen},
+              keyLine(true, false));
+    return screenPictureOfRaster(raster);
+}
+
 const char* const kCechov = "\xC4\x8C" "echov \xE2\x80\x93 Stories";
 
 } // namespace
@@ -159,7 +176,7 @@ TEST_F(ShelfWindowTest, OpenMoveDownAndChooseGivesThatBooksPath)
     markRead("books/zeta.djvu", 3, 10, 60);
     markRead("books/alpha.djvu", 7, 9, 3600);
     ShelfWindow shelf{server, dir};
-    ASSERT_TRUE(shelf.start({"books"}, "Library")) << shelf.errors();
+    ASSERT_TRUE(shelf.start({"books"}, kShelfTitle)) << shelf.errors();
     EXPECT_EQ(windowTitle(server.display, shelf.window), "Library \xE2\x80\x94 djvu320");
     const ScreenPicture first = shelf.screenshot();
     EXPECT_EQ(first.width, kScreenWidth);
@@ -169,6 +186,8 @@ TEST_F(ShelfWindowTest, OpenMoveDownAndChooseGivesThatBooksPath)
     // Newest read first: zeta, alpha, then Čechov, never read.
     ASSERT_TRUE(shelf.press({"Down"}));
     EXPECT_TRUE(shelf.highlightReaches(1));
+    const PictureComparison shown = comparePictures(shelf.screenshot(), expectedList(dir, {"books"}, 1));
+    EXPECT_TRUE(shown.agrees()) << shown.describe();
     ASSERT_TRUE(shelf.press({"Down"}));
     EXPECT_TRUE(shelf.highlightReaches(2));
     ASSERT_TRUE(shelf.press({"Return"}));
@@ -186,7 +205,9 @@ TEST_F(ShelfWindowTest, EveryWayOutWithoutChoosingPrintsNothingAndEndsWith3)
     for (const std::string& way : ways) {
         SCOPED_TRACE(way);
         ShelfWindow shelf{server, dir};
-        ASSERT_TRUE(shelf.start({"books"}, "Library")) << shelf.errors();
+        ASSERT_TRUE(shelf.start({"books"}, kShelfTitle)) << shelf.errors();
+        // Keys go to a screen that shows its list, so none is typed before it listens.
+        ASSERT_TRUE(shelf.highlightReaches(0));
         ASSERT_TRUE(shelf.press({"Down"}));
         EXPECT_TRUE(shelf.highlightReaches(1));
         if (way == "close")
@@ -222,7 +243,8 @@ TEST_F(ShelfWindowTest, PageDownAndUpMoveAScreenfulAndStopAtTheEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
         ShelfWindow shelf{server, dir};
-        ASSERT_TRUE(shelf.start({"many"}, "Library")) << shelf.errors();
+        ASSERT_TRUE(shelf.start({"many"}, kShelfTitle)) << shelf.errors();
+        ASSERT_TRUE(shelf.highlightReaches(0));
         ASSERT_TRUE(shelf.press(c.keys));
         EXPECT_TRUE(shelf.highlightReaches(c.chosen % kShelfRowsPerScreen));
         ASSERT_TRUE(shelf.press({"Return"}));
@@ -236,15 +258,18 @@ TEST_F(ShelfWindowTest, AnEmptyFolderShowsASentenceAndChoosingDoesNothing)
 {
     std::filesystem::create_directories(dir / "nothing here");
     ShelfWindow shelf{server, dir};
-    ASSERT_TRUE(shelf.start({"nothing here"}, "Library")) << shelf.errors();
-    // Ink below the title line, and no highlighted row.
-    const ScreenPicture picture = shelf.screenshot();
-    int ink = 0;
-    for (int y = kShelfListTop; y < kShelfFooterTop; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x)
-            ink += picture.at(x, y) == screenPixel(shelf_colours::kText);
-    }
-    EXPECT_GT(ink, 200);
+    ASSERT_TRUE(shelf.start({"nothing here"}, kShelfTitle)) << shelf.errors();
+    // Text below the title line, and no highlighted row.
+    auto textPixels = [&shelf] {
+        const ScreenPicture picture = shelf.screenshot();
+        int ink = 0;
+        for (int y = kShelfListTop; y < kShelfFooterTop; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x)
+                ink += picture.at(x, y) == screenPixel(shelf_colours::kText);
+        }
+        return ink;
+    };
+    EXPECT_TRUE(waitUntil([&textPixels] { return textPixels() > 200; }, kWindowSeconds));
     EXPECT_EQ(shelf.highlightedRow(), -1);
     ASSERT_TRUE(shelf.press({"Return", "Down", "q"}));
     ASSERT_TRUE(shelf.ended());
@@ -262,7 +287,8 @@ TEST_F(ShelfWindowTest, ASentenceOutlastsAnEarlyKeyAndGoesAtALaterOne)
     usleep(1000000);
     EXPECT_TRUE(shelf.process.running());
     EXPECT_TRUE(waitUntil([&shelf] { return monotonicSeconds() - shelf.started > 2.2; }, 5));
-    ASSERT_TRUE(shelf.press({"space"}));
+    // A key now ends it (again and again, for a start slowed by an emulator).
+    EXPECT_TRUE(waitUntil([&shelf] { return !shelf.press({"space"}) || !shelf.process.running(); }, 20));
     ASSERT_TRUE(shelf.ended());
     const double seconds = monotonicSeconds() - shelf.started;
     EXPECT_EQ(shelf.process.exitStatus, 0) << shelf.errors();

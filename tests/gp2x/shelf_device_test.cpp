@@ -9,7 +9,11 @@
 #include <memory>
 #include <unistd.h>
 
+#include "display/screen_geometry.h"
+#include "shelf/book_search.h"
+#include "shelf/shelf_book.h"
 #include "shelf/shelf_picture.h"
+#include "tests/e2e/expected_screen.h"
 #include "tests/gp2x/device_board.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
@@ -80,6 +84,16 @@ TEST_F(ShelfDeviceTest, TheButtonsMoveTheHighlightAndBChoosesThatBook)
     // R: a screenful on, the highlight at the same height.
     board->press(kR);
     ASSERT_TRUE(highlightReaches(1));
+    // The picture is the library's own, with the device's buttons named.
+    std::vector<ShelfBook> books;
+    for (const std::string& path : collectDocuments({"documents"}, "", dir.path))
+        books.push_back(readShelfBook(path));
+    orderShelf(&books);
+    Raster expected(kScreenWidth, kScreenHeight, shelf_colours::kBackground);
+    drawShelf(expected, kShelfTitle, books, ListCursor{10, static_cast<int32_t>(books.size()), kShelfRowsPerScreen},
+              keyLine(false, false));
+    const PictureComparison shown = comparePictures(board->screen(), screenPictureOfRaster(expected));
+    EXPECT_TRUE(shown.agrees()) << shown.describe();
     board->press(kB);
     ASSERT_TRUE(shelf.waitForExit(kSettleSeconds));
     EXPECT_TRUE(shelf.exited);

@@ -252,7 +252,7 @@ TEST(ShelfLibrary, LinksToFoldersAreNotFollowedButLinksToBooksAre)
     EXPECT_EQ(books[1].path, dir / "books/real.djvu");
 }
 
-TEST(ShelfLibrary, TheEmptySentenceSaysWhereItLookedAndHowDeep)
+TEST(ShelfLibrary, TheSentencesSayWhereItLooksAndHowDeep)
 {
     const std::string one = emptyShelfText({"/mnt/sd/djvu320/documents"}, false);
     EXPECT_NE(one.find("/mnt/sd/djvu320/documents"), std::string::npos) << one;
@@ -261,4 +261,6 @@ TEST(ShelfLibrary, TheEmptySentenceSaysWhereItLookedAndHowDeep)
     EXPECT_NE(three.find("/a, /b and /c"), std::string::npos) << three;
     EXPECT_NE(three.find("read before"), std::string::npos) << three;
     EXPECT_EQ(emptyShelfText({"/a"}, false).find("read before"), std::string::npos);
+    EXPECT_EQ(searchingText({"/a", "/b"}), "Looking for DjVu documents in /a and /b...");
+    EXPECT_EQ(searchingText({}), "Looking for DjVu documents...");
 }
