@@ -184,10 +184,12 @@ int main(int argc, char** argv)
         writeAll(records.data(), records.size);
         endTool(0);
     }
-    // The decoder may just have failed the page: it is not tried again here.
+    // The decoder may just have found the page too large: its full decode is
+    // not tried again here. A page it found damaged is, once, so that the
+    // complaint is the renderer's own, word for word.
     if (!coarser && FailedPages::find(request.path, request.page, failure)) {
         coarser = FailedPages::isCoarser(failure, kept, chunks);
-        if (!coarser) {
+        if (!coarser && failure == LibrarySession::kTooLargeForMemory) {
             client.trace("failed in the decoder");
             deliverFailed(request, failure);
         }

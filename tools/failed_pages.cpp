@@ -112,9 +112,15 @@ std::string FailedPages::withPage(const std::string& text, const std::string& ke
     bool noted = false;
     if (text.compare(0, key.size() + 1, key + "\n") == 0) {
         eachPage(text, [&](int number, const std::string& why) {
-            kept += std::to_string(number) + "\t" + why + "\n";
+            if (number == page) {
+                if (noted)
+                    return;
+                noted = true;
+                kept += std::to_string(number) + "\t" + singleLine(reason) + "\n";
+            } else {
+                kept += std::to_string(number) + "\t" + why + "\n";
+            }
             ++pages;
-            noted = noted || number == page;
         });
     }
     if (!noted && pages < kMaxPages)

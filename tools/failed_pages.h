@@ -7,8 +7,9 @@
 // so that a later request for one costs a white window at once instead of
 // another attempt (one attempt at a page too large for the GP2X's memory
 // costs it seconds). Whoever fails a page notes it: the renderer decoding
-// by itself, or the resident decoder, after which the renderer does not try
-// the page again. The file names the document by documentKey: once the
+// by itself, or the resident decoder. After the decoder has found a page too
+// large, the renderer does not try it; a page the decoder found damaged it
+// tries once, and notes it in its own words. The file names the document by documentKey: once the
 // document is replaced or rewritten, its marks no longer count, and the next
 // failure starts the file anew.
 //
@@ -27,7 +28,8 @@ struct FailedPages {
     // `documentPath` failed before.
     static bool find(const std::string& documentPath, int page, std::string& reason);
 
-    // Notes that page `page` failed with `reason`.
+    // Notes that page `page` failed with `reason`, in place of what was
+    // noted of it before.
     static void note(const std::string& documentPath, int page, const std::string& reason);
 
     // A page too large for the device's memory that is shown coarser, from

@@ -279,9 +279,11 @@ TEST_F(RendererTest, AFailedPageIsNotedAndLaterDeliveredWhiteWithoutAnotherAttem
         EXPECT_EQ(later.exitStatus, 2);
         EXPECT_EQ(later.errors, first.errors);
         EXPECT_TRUE(later.output == first.output);
-        // Off, the renderer tried the page; on, the decoder did, and the
-        // renderer took its note.
-        const std::string tried = std::string(decoder) == "off" ? "in-process: turned off" : "failed in the decoder";
+        // Off, the renderer tried the page; on, the decoder did, and then the
+        // renderer once, for a complaint in its own words.
+        const std::string tried = std::string(decoder) == "off"
+                                      ? "in-process: turned off"
+                                      : "in-process: the decoder leaves this request to the renderer";
         std::vector<std::string> lines = splitLines(readFile(trace));
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0], tried);

@@ -36,7 +36,7 @@ TEST(FailedPages, APageIsFoundOnlyInTheNoteOfItsOwnDocument)
     }
 }
 
-TEST(FailedPages, NotingAPageKeepsTheDocumentsOthersAndStartsAnewForAnotherDocument)
+TEST(FailedPages, NotingAPageKeepsTheDocumentsOthersReplacesItsOwnAndStartsAnewForAnotherDocument)
 {
     struct Case {
         std::string before;
@@ -46,7 +46,7 @@ TEST(FailedPages, NotingAPageKeepsTheDocumentsOthersAndStartsAnewForAnotherDocum
     const Case cases[] = {
         {"", 2, "key1\n2\twhy\n"},
         {"key1\n5\tdamaged\n", 2, "key1\n5\tdamaged\n2\twhy\n"},
-        {"key1\n2\tdamaged\n", 2, "key1\n2\tdamaged\n"},
+        {"key1\n2\tdamaged\n5\tcut\n", 2, "key1\n2\twhy\n5\tcut\n"},
         {"key0\n5\tdamaged\n", 2, "key1\n2\twhy\n"},
         {"key1\n5\tdamaged\n6\tcut", 2, "key1\n5\tdamaged\n2\twhy\n"},
         {"key1\nnot a line\n0\tno page\n", 2, "key1\n2\twhy\n"},
