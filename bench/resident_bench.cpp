@@ -424,79 +424,98 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     // A pause longer than the decoder's wait before it works ahead (300 ms)
     // and its work; a settle that lets the first decode and the one ahead end.
     constexpr int kIdlePause = 1500, kSettle = 6000;
+    // A brisk reader's pace: some 20 M instructions of the device between presses.
+    constexpr int kPressGap = 150;
     std::string dense = "page " + std::to_string(densePage) + " (densest)";
     std::string text = "page " + std::to_string(textPage) + " (text)";
-    Sweep coarse{"scroll, coarse, " + dense + ", s1, every coarse window, no pause", 8},
-        paused{"scroll, coarse, " + dense + ", s1, the middle column's windows, each after an idle pause", 2},
-        fine{"scroll, fine (10 rows down), " + dense + ", s1, from each coarse row of the middle column", 1},
-        second{"scroll, coarse, " + dense + ", s2, every coarse window, no pause", 15},
-        zoomIn{"zoom s1 to s2 (one press, offsets kept), " + dense + ", from every coarse window at s1", 15},
-        zoomFar{"zoom s4 to s12 (each of the eight presses, offsets kept), " + dense + ", from every coarse window at s4", 40},
+    auto [textWidth, textHeight] = bench.pageSizes(document).at(static_cast<size_t>(textPage - 1));
+    std::vector<int> textColumns = coarseOffsets(textWidth, kScreenWidth, kCoarseHorizontalStep);
+    std::vector<int> textRows = coarseOffsets(textHeight, kScreenHeight, kCoarseVerticalStep);
+    int textMiddle = bench.middle(document, textPage, 1).first;
+    Sweep paused{"scroll, coarse, " + dense + ", s1, the middle column's windows, each after an idle pause", 2},
         turn{"page turn decoded ahead, " + dense + " to " + std::to_string(densePage + 1) +
                  ", s1, from the bottom of each column after an idle pause",
              3},
-        textCoarse{"scroll, coarse, " + text + ", s1, every coarse window, no pause", 3},
         textPaused{"scroll, coarse, " + text + ", s1, the middle column's windows, each after an idle pause", 1},
         cold{"page turn not decoded ahead (decoding ahead off), " + dense + " to " + std::to_string(densePage + 1) +
                  ", s1, from the bottom of the middle column",
              0};
+    auto aheadSession = [&](const std::string& folder) {
+        return DeviceSession{bench,
+                             counting,
+                             {{"DJVU320_DECODER_AHEAD_MS", "300"},
+                              {"DJVU320_DECODER_DIR", decoderFolder(folder)},
+                              {"DJVU320_DECODER_IDLE", "60"},
+                              {"DJVU320_DECODER_MARKS", "1"}},
+                             {}};
+    };
 
-    DeviceSession session{bench,
-                          counting,
-                          {{"DJVU320_DECODER_AHEAD_MS", "300"},
-                           {"DJVU320_DECODER_DIR", decoderFolder("device-ahead")},
-                           {"DJVU320_DECODER_IDLE", "60"},
-                           {"DJVU320_DECODER_MARKS", "1"}},
-                          {}};
-    // The page opens one row down, so that every window is reached by a press.
-    session.press(at(densePage, 1, 0, kCoarseVerticalStep), kSettle);
-    for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1)))
-        coarse.add(at(densePage, 1, across, down), place(across, down),
-                   session.press(at(densePage, 1, across, down), 0));
-    session.press(at(densePage, 1, middle, 0), kIdlePause);
+    // The sweeps of presses one after another, each in a session of its
+    // own: `gap` ms between the answer to a press and the next press (0:
+    // back to back). Their targets hold at a reader's pace.
+    auto unpausedSweeps = [&](int gap) {
+        DeviceSession session = aheadSession(gap == 0 ? "device-back-to-back" : "device-at-gap");
+        Sweep coarse{"scroll, coarse, " + dense + ", s1, every coarse window", 2},
+            fine{"scroll, fine (10 rows down), " + dense + ", s1, from each coarse row of the middle column", 1},
+            second{"scroll, coarse, " + dense + ", s2, every coarse window", 2},
+            zoomIn{"zoom s1 to s2 (one press, offsets kept), " + dense + ", from every coarse window at s1", 15},
+            zoomFar{"zoom s4 to s12 (each of the eight presses, offsets kept), " + dense +
+                        ", from every coarse window at s4",
+                    20},
+            textCoarse{"scroll, coarse, " + text + ", s1, every coarse window", 2};
+        // The page opens one row down, so that every window is reached by a press.
+        session.press(at(densePage, 1, 0, kCoarseVerticalStep), kSettle);
+        for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1)))
+            coarse.add(at(densePage, 1, across, down), place(across, down),
+                       session.press(at(densePage, 1, across, down), gap));
+        for (int down : rowsAt(1)) {
+            session.press(at(densePage, 1, middle, down), gap);
+            int next = clampOffset(down + kFineStep, height, kScreenHeight);
+            if (next != down)
+                fine.add(at(densePage, 1, middle, next), place(middle, next),
+                         session.press(at(densePage, 1, middle, next), gap));
+        }
+        for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1))) {
+            session.press(at(densePage, 1, across, down), gap);
+            RenderRequest zoomed = zoomedTo(2, across, down);
+            zoomIn.add(zoomed, "from " + place(across, down), session.press(zoomed, gap));
+        }
+        // From one row down at s2 too, so that the first window is also reached by a press.
+        session.press(at(densePage, 2, 0, kCoarseVerticalStep), gap);
+        for (auto [across, down] : serpentine(columnsAt(2), rowsAt(2)))
+            second.add(at(densePage, 2, across, down), place(across, down),
+                       session.press(at(densePage, 2, across, down), gap));
+        for (auto [across, down] : serpentine(columnsAt(4), rowsAt(4))) {
+            session.press(at(densePage, 4, across, down), gap);
+            for (int subsample = 5; subsample <= 12; ++subsample) {
+                RenderRequest zoomed = zoomedTo(subsample, across, down);
+                zoomFar.add(zoomed,
+                            "s" + std::to_string(subsample - 1) + " to s" + std::to_string(subsample) + " from " +
+                                place(across, down),
+                            session.press(zoomed, gap));
+            }
+        }
+        session.press(at(textPage, 1, 0, kCoarseVerticalStep), kSettle);
+        for (auto [across, down] : serpentine(textColumns, textRows))
+            textCoarse.add(at(textPage, 1, across, down), place(across, down),
+                           session.press(at(textPage, 1, across, down), gap));
+        return std::vector<Sweep>{coarse, fine, second, zoomIn, zoomFar, textCoarse};
+    };
+    std::vector<Sweep> backToBack = unpausedSweeps(0), atGap = unpausedSweeps(kPressGap);
+
+    DeviceSession session = aheadSession("device-ahead");
+    session.press(at(densePage, 1, middle, 0), kSettle);
     for (int down : rowsAt(1)) {
         if (down > 0)
             paused.add(at(densePage, 1, middle, down), place(middle, down),
                        session.press(at(densePage, 1, middle, down), kIdlePause));
-    }
-    for (int down : rowsAt(1)) {
-        session.press(at(densePage, 1, middle, down), 0);
-        int next = clampOffset(down + kFineStep, height, kScreenHeight);
-        if (next != down)
-            fine.add(at(densePage, 1, middle, next), place(middle, next), session.press(at(densePage, 1, middle, next), 0));
-    }
-    for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1))) {
-        session.press(at(densePage, 1, across, down), 0);
-        RenderRequest zoomed = zoomedTo(2, across, down);
-        zoomIn.add(zoomed, "from " + place(across, down), session.press(zoomed, 0));
-    }
-    // From one row down at s2 too, so that the first window is also reached by a press.
-    session.press(at(densePage, 2, 0, kCoarseVerticalStep), 0);
-    for (auto [across, down] : serpentine(columnsAt(2), rowsAt(2)))
-        second.add(at(densePage, 2, across, down), place(across, down), session.press(at(densePage, 2, across, down), 0));
-    for (auto [across, down] : serpentine(columnsAt(4), rowsAt(4))) {
-        session.press(at(densePage, 4, across, down), 0);
-        for (int subsample = 5; subsample <= 12; ++subsample) {
-            RenderRequest zoomed = zoomedTo(subsample, across, down);
-            zoomFar.add(zoomed,
-                        "s" + std::to_string(subsample - 1) + " to s" + std::to_string(subsample) + " from " +
-                            place(across, down),
-                        session.press(zoomed, 0));
-        }
     }
     for (int across : columnsAt(1)) {
         session.press(at(densePage, 1, across, bottom), kIdlePause);
         turn.add(at(densePage + 1, 1, across, 0), "from " + place(across, bottom),
                  session.press(at(densePage + 1, 1, across, 0), kIdlePause));
     }
-    auto [textWidth, textHeight] = bench.pageSizes(document).at(static_cast<size_t>(textPage - 1));
-    std::vector<int> textColumns = coarseOffsets(textWidth, kScreenWidth, kCoarseHorizontalStep);
-    std::vector<int> textRows = coarseOffsets(textHeight, kScreenHeight, kCoarseVerticalStep);
-    int textMiddle = bench.middle(document, textPage, 1).first;
-    session.press(at(textPage, 1, 0, kCoarseVerticalStep), kSettle);
-    for (auto [across, down] : serpentine(textColumns, textRows))
-        textCoarse.add(at(textPage, 1, across, down), place(across, down), session.press(at(textPage, 1, across, down), 0));
-    session.press(at(textPage, 1, textMiddle, 0), kIdlePause);
+    session.press(at(textPage, 1, textMiddle, 0), kSettle);
     for (int down : textRows)
         if (down > 0)
             textPaused.add(at(textPage, 1, textMiddle, down), place(textMiddle, down),
@@ -552,25 +571,49 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
              "", "", "<= 1 more", verdictText(worst <= 1, numberText(worst - 1, 2))});
     }
 
-    for (const Sweep* sweep : {&coarse, &paused, &fine, &second, &zoomIn, &zoomFar, &turn, &textCoarse, &textPaused, &cold}) {
+    const std::string sweepFigure = "ARM instructions per redraw, millions, device build (worst window of the sweep, median | "
+                               "in-process on it | back to back, worst and median)";
+    auto report = [&](const Sweep& sweep, const Sweep* together) {
         Samples all;
-        for (double count : sweep->counts)
+        for (double count : sweep.counts)
             all.add(count / 1e6);
-        size_t worst = sweep->worst();
+        size_t worst = sweep.worst();
         double highest = all.values[worst];
         // The window that cost most, rendered by the renderer decoding by itself.
         std::string ignored;
-        double alone = countedRun(bench, counting, sweep->windows[worst], {{"DJVU320_DECODER", "off"}}, &ignored) / 1e6;
+        double alone = countedRun(bench, counting, sweep.windows[worst], {{"DJVU320_DECODER", "off"}}, &ignored) / 1e6;
+        std::string pace, besideRange;
+        if (together != nullptr) {
+            Samples close;
+            for (double count : together->counts)
+                close.add(count / 1e6);
+            pace = ", presses " + std::to_string(kPressGap) + " ms apart";
+            besideRange = "back to back " + numberText(close.max(), 1) + ", median " + numberText(close.median(), 1) +
+                          " (worst " + together->places[together->worst()] + ")";
+        }
         bench.rows.push_back(
-            {"ARM instructions per redraw, millions, device build (worst window of the sweep, median | in-process on it)",
-             label + ", " + sweep->name + " (" + std::to_string(all.values.size()) + "; worst " + sweep->places[worst] + ")",
-             numberText(highest, 1), "median " + numberText(all.median(), 1), numberText(alone, 1), "",
-             numberText(highest / alone, 3), sweep->target > 0 ? "<= " + numberText(sweep->target, 0) : "",
-             sweep->target > 0 ? verdictText(highest <= sweep->target, numberText(highest - sweep->target, 1)) : ""});
-    }
+            {sweepFigure,
+             label + ", " + sweep.name + pace + " (" + std::to_string(all.values.size()) + "; worst " +
+                 sweep.places[worst] + ")",
+             numberText(highest, 1), "median " + numberText(all.median(), 1), numberText(alone, 1), besideRange,
+             numberText(highest / alone, 3), sweep.target > 0 ? "<= " + numberText(sweep.target, 0) : "",
+             sweep.target > 0 ? verdictText(highest <= sweep.target, numberText(highest - sweep.target, 1)) : ""});
+    };
+    for (size_t i = 0; i < atGap.size(); ++i)
+        report(atGap[i], &backToBack[i]);
+    for (const Sweep* sweep : {&paused, &turn, &textPaused, &cold})
+        report(*sweep, nullptr);
 }
 
 } // namespace
+
+void deviceSweepRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
+                     int textPage, const DeviceCounting& counting)
+{
+    setenv("DJVU320_DECODER_IDLE", "600", 1);
+    deviceRows(bench, label, document, densePage, textPage, counting);
+    unsetenv("DJVU320_DECODER_IDLE");
+}
 
 void residentRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
                   int textPage, const DeviceCounting& counting)
