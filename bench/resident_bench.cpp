@@ -531,24 +531,30 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     never.press(at(densePage, 1, middle, bottom), kIdlePause);
     cold.add(at(densePage + 1, 1, middle, 0), "from " + place(middle, bottom), never.press(at(densePage + 1, 1, middle, 0), 0));
 
-    // A coarse scroll that arrives while the decoder renders the rows ahead
-    // (from 300 ms after the answer; the emulated renderer takes some 30 ms
-    // to connect, and the rows some 50 ms to render), beside the same scroll
-    // with nothing done ahead; a column of its own for each lag, so nothing
-    // is kept from before.
+    // A coarse scroll that arrives while the decoder renders ahead (from
+    // 300 ms after the answer; the emulated renderer takes some 30 ms to
+    // connect, and the work some tens of ms), beside the same scroll with
+    // nothing done ahead. The lags go round 280 to 340 ms in 5 ms steps,
+    // each on windows of their own (every other coarse row of each column,
+    // so nothing is kept from before), until kLeastDuring presses arrived
+    // during the work or kMostTries were made.
+    constexpr int kLeastDuring = 5, kMostTries = 40;
     Samples extra, during;
-    int arrivedDuring = 0;
-    std::vector<int> columns = columnsAt(1);
-    int lags[] = {250, 260, 270, 280, 290, 300, 310, 320, 330};
-    const int from = rowsAt(1)[3];
-    const int to = clampOffset(from + kCoarseVerticalStep, height, kScreenHeight);
-    for (size_t i = 0; i < columns.size() && i < std::size(lags); ++i) {
-        session.press(at(densePage, 1, columns[i], from), lags[i]);
-        double ahead = session.press(at(densePage, 1, columns[i], to), 0);
+    int arrivedDuring = 0, tries = 0;
+    const int lags[] = {280, 285, 290, 295, 300, 305, 310, 315, 320, 325, 330, 335, 340};
+    std::vector<std::pair<int, int>> scrolls; // (column, from)
+    for (int across : columnsAt(1))
+        for (size_t row = 3; row + 1 < rowsAt(1).size(); row += 2)
+            scrolls.push_back({across, rowsAt(1)[row]});
+    for (size_t i = 0; i < scrolls.size() && tries < kMostTries && arrivedDuring < kLeastDuring; ++i) {
+        auto [across, from] = scrolls[i];
+        const int to = clampOffset(from + kCoarseVerticalStep, height, kScreenHeight);
+        session.press(at(densePage, 1, across, from), lags[tries++ % std::size(lags)]);
+        double ahead = session.press(at(densePage, 1, across, to), 0);
         if (!session.lastCameDuringRows)
             continue;
-        never.press(at(densePage, 1, columns[i], from), 0);
-        double without = never.press(at(densePage, 1, columns[i], to), 0);
+        never.press(at(densePage, 1, across, from), 0);
+        double without = never.press(at(densePage, 1, across, to), 0);
         ++arrivedDuring;
         during.add(ahead / 1e6);
         extra.add((ahead - without) / 1e6);
@@ -558,17 +564,22 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
                                "median during)";
     if (arrivedDuring == 0) {
         bench.rows.push_back({figure,
-                              label + ", none of the presses arrived while the rows ahead rendered", "-", "", "", "",
+                              label + ", none of " + std::to_string(tries) +
+                                  " presses arrived while the decoder rendered ahead",
+                              "-", "", "", "",
                               "", "<= 1 more", "not measured"});
     } else {
         double worst = extra.max();
         bench.rows.push_back(
             {figure,
-             label + ", scroll, coarse, " + dense + ", s1, y " + std::to_string(from) + " to " + std::to_string(to) +
-                 ", pressed 250 to 330 ms after the answer, one column each (" + std::to_string(arrivedDuring) +
-                 " of " + std::to_string(std::min(columns.size(), std::size(lags))) + " arrived during the strips)",
+             label + ", scroll, coarse, " + dense + ", s1, one coarse step down, pressed 280 to 340 ms after the "
+                 "answer, on windows of their own (" + std::to_string(arrivedDuring) + " of " + std::to_string(tries) +
+                 " arrived during the work ahead)",
              numberText(worst, 2) + " more", "median " + numberText(extra.median(), 2), numberText(during.median(), 1),
-             "", "", "<= 1 more", verdictText(worst <= 1, numberText(worst - 1, 2))});
+             "", "", "<= 1 more",
+             arrivedDuring < kLeastDuring
+                 ? "not measured: " + std::to_string(arrivedDuring) + " of the " + std::to_string(kLeastDuring) + " presses"
+                 : verdictText(worst <= 1, numberText(worst - 1, 2))});
     }
 
     const std::string sweepFigure = "ARM instructions per redraw, millions, device build (worst window of the sweep, median | "
