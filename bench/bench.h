@@ -106,3 +106,8 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
 // A page the device cannot decode: its first view and a later press
 // (resident_bench.cpp); `bench device-failed-page` runs it by itself.
 void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting);
+// The device build's presses over the sweeps of a page, back to back and at
+// a reader's pace (resident_bench.cpp); `bench device-sweeps` runs them by
+// themselves on the 300 dpi book.
+void deviceSweepRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
+                     int textPage, const DeviceCounting& counting);

@@ -299,6 +299,22 @@ int main(int argc, char** argv)
         printTable(bench.rows);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "device-sweeps") {
+        const std::string book = "djvu3spec.djvu";
+        std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/" + book;
+        DeviceCounting device = deviceCounting(bench);
+        if (device.tools.empty())
+            fail("no device build or instruction counter");
+        static ScratchDir work;
+        layOutStage(work);
+        std::error_code failed;
+        if (!fs::copy_file(document, work / book, failed))
+            fail("no " + document);
+        fs::current_path(work.path);
+        deviceSweepRows(bench, "300 dpi", book, densestPage(bench, book), textPage(bench, book), device);
+        printTable(bench.rows);
+        return 0;
+    }
     if (arguments.size() == 1 && arguments[0] == "device-failed-page") {
         DeviceCounting device = deviceCounting(bench);
         if (device.tools.empty())
@@ -311,7 +327,7 @@ int main(int argc, char** argv)
     }
     if (!arguments.empty()) {
         fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS] | "
-                        "decoder-faults | device-pause [SECONDS] | device-failed-page]\n");
+                        "decoder-faults | device-pause [SECONDS] | device-failed-page | device-sweeps]\n");
         return 2;
     }
     return measure(bench);

@@ -424,79 +424,98 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     // A pause longer than the decoder's wait before it works ahead (300 ms)
     // and its work; a settle that lets the first decode and the one ahead end.
     constexpr int kIdlePause = 1500, kSettle = 6000;
+    // A brisk reader's pace: some 20 M instructions of the device between presses.
+    constexpr int kPressGap = 150;
     std::string dense = "page " + std::to_string(densePage) + " (densest)";
     std::string text = "page " + std::to_string(textPage) + " (text)";
-    Sweep coarse{"scroll, coarse, " + dense + ", s1, every coarse window, no pause", 8},
-        paused{"scroll, coarse, " + dense + ", s1, the middle column's windows, each after an idle pause", 2},
-        fine{"scroll, fine (10 rows down), " + dense + ", s1, from each coarse row of the middle column", 1},
-        second{"scroll, coarse, " + dense + ", s2, every coarse window, no pause", 15},
-        zoomIn{"zoom s1 to s2 (one press, offsets kept), " + dense + ", from every coarse window at s1", 15},
-        zoomFar{"zoom s4 to s12 (each of the eight presses, offsets kept), " + dense + ", from every coarse window at s4", 40},
+    auto [textWidth, textHeight] = bench.pageSizes(document).at(static_cast<size_t>(textPage - 1));
+    std::vector<int> textColumns = coarseOffsets(textWidth, kScreenWidth, kCoarseHorizontalStep);
+    std::vector<int> textRows = coarseOffsets(textHeight, kScreenHeight, kCoarseVerticalStep);
+    int textMiddle = bench.middle(document, textPage, 1).first;
+    Sweep paused{"scroll, coarse, " + dense + ", s1, the middle column's windows, each after an idle pause", 2},
         turn{"page turn decoded ahead, " + dense + " to " + std::to_string(densePage + 1) +
                  ", s1, from the bottom of each column after an idle pause",
              3},
-        textCoarse{"scroll, coarse, " + text + ", s1, every coarse window, no pause", 3},
         textPaused{"scroll, coarse, " + text + ", s1, the middle column's windows, each after an idle pause", 1},
         cold{"page turn not decoded ahead (decoding ahead off), " + dense + " to " + std::to_string(densePage + 1) +
                  ", s1, from the bottom of the middle column",
              0};
+    auto aheadSession = [&](const std::string& folder) {
+        return DeviceSession{bench,
+                             counting,
+                             {{"DJVU320_DECODER_AHEAD_MS", "300"},
+                              {"DJVU320_DECODER_DIR", decoderFolder(folder)},
+                              {"DJVU320_DECODER_IDLE", "60"},
+                              {"DJVU320_DECODER_MARKS", "1"}},
+                             {}};
+    };
 
-    DeviceSession session{bench,
-                          counting,
-                          {{"DJVU320_DECODER_AHEAD_MS", "300"},
-                           {"DJVU320_DECODER_DIR", decoderFolder("device-ahead")},
-                           {"DJVU320_DECODER_IDLE", "60"},
-                           {"DJVU320_DECODER_MARKS", "1"}},
-                          {}};
-    // The page opens one row down, so that every window is reached by a press.
-    session.press(at(densePage, 1, 0, kCoarseVerticalStep), kSettle);
-    for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1)))
-        coarse.add(at(densePage, 1, across, down), place(across, down),
-                   session.press(at(densePage, 1, across, down), 0));
-    session.press(at(densePage, 1, middle, 0), kIdlePause);
+    // The sweeps of presses one after another, each in a session of its
+    // own: `gap` ms between the answer to a press and the next press (0:
+    // back to back). Their targets hold at a reader's pace.
+    auto unpausedSweeps = [&](int gap) {
+        DeviceSession session = aheadSession(gap == 0 ? "device-back-to-back" : "device-at-gap");
+        Sweep coarse{"scroll, coarse, " + dense + ", s1, every coarse window", 2},
+            fine{"scroll, fine (10 rows down), " + dense + ", s1, from each coarse row of the middle column", 1},
+            second{"scroll, coarse, " + dense + ", s2, every coarse window", 2},
+            zoomIn{"zoom s1 to s2 (one press, offsets kept), " + dense + ", from every coarse window at s1", 15},
+            zoomFar{"zoom s4 to s12 (each of the eight presses, offsets kept), " + dense +
+                        ", from every coarse window at s4",
+                    20},
+            textCoarse{"scroll, coarse, " + text + ", s1, every coarse window", 2};
+        // The page opens one row down, so that every window is reached by a press.
+        session.press(at(densePage, 1, 0, kCoarseVerticalStep), kSettle);
+        for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1)))
+            coarse.add(at(densePage, 1, across, down), place(across, down),
+                       session.press(at(densePage, 1, across, down), gap));
+        for (int down : rowsAt(1)) {
+            session.press(at(densePage, 1, middle, down), gap);
+            int next = clampOffset(down + kFineStep, height, kScreenHeight);
+            if (next != down)
+                fine.add(at(densePage, 1, middle, next), place(middle, next),
+                         session.press(at(densePage, 1, middle, next), gap));
+        }
+        for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1))) {
+            session.press(at(densePage, 1, across, down), gap);
+            RenderRequest zoomed = zoomedTo(2, across, down);
+            zoomIn.add(zoomed, "from " + place(across, down), session.press(zoomed, gap));
+        }
+        // From one row down at s2 too, so that the first window is also reached by a press.
+        session.press(at(densePage, 2, 0, kCoarseVerticalStep), gap);
+        for (auto [across, down] : serpentine(columnsAt(2), rowsAt(2)))
+            second.add(at(densePage, 2, across, down), place(across, down),
+                       session.press(at(densePage, 2, across, down), gap));
+        for (auto [across, down] : serpentine(columnsAt(4), rowsAt(4))) {
+            session.press(at(densePage, 4, across, down), gap);
+            for (int subsample = 5; subsample <= 12; ++subsample) {
+                RenderRequest zoomed = zoomedTo(subsample, across, down);
+                zoomFar.add(zoomed,
+                            "s" + std::to_string(subsample - 1) + " to s" + std::to_string(subsample) + " from " +
+                                place(across, down),
+                            session.press(zoomed, gap));
+            }
+        }
+        session.press(at(textPage, 1, 0, kCoarseVerticalStep), kSettle);
+        for (auto [across, down] : serpentine(textColumns, textRows))
+            textCoarse.add(at(textPage, 1, across, down), place(across, down),
+                           session.press(at(textPage, 1, across, down), gap));
+        return std::vector<Sweep>{coarse, fine, second, zoomIn, zoomFar, textCoarse};
+    };
+    std::vector<Sweep> backToBack = unpausedSweeps(0), atGap = unpausedSweeps(kPressGap);
+
+    DeviceSession session = aheadSession("device-ahead");
+    session.press(at(densePage, 1, middle, 0), kSettle);
     for (int down : rowsAt(1)) {
         if (down > 0)
             paused.add(at(densePage, 1, middle, down), place(middle, down),
                        session.press(at(densePage, 1, middle, down), kIdlePause));
-    }
-    for (int down : rowsAt(1)) {
-        session.press(at(densePage, 1, middle, down), 0);
-        int next = clampOffset(down + kFineStep, height, kScreenHeight);
-        if (next != down)
-            fine.add(at(densePage, 1, middle, next), place(middle, next), session.press(at(densePage, 1, middle, next), 0));
-    }
-    for (auto [across, down] : serpentine(columnsAt(1), rowsAt(1))) {
-        session.press(at(densePage, 1, across, down), 0);
-        RenderRequest zoomed = zoomedTo(2, across, down);
-        zoomIn.add(zoomed, "from " + place(across, down), session.press(zoomed, 0));
-    }
-    // From one row down at s2 too, so that the first window is also reached by a press.
-    session.press(at(densePage, 2, 0, kCoarseVerticalStep), 0);
-    for (auto [across, down] : serpentine(columnsAt(2), rowsAt(2)))
-        second.add(at(densePage, 2, across, down), place(across, down), session.press(at(densePage, 2, across, down), 0));
-    for (auto [across, down] : serpentine(columnsAt(4), rowsAt(4))) {
-        session.press(at(densePage, 4, across, down), 0);
-        for (int subsample = 5; subsample <= 12; ++subsample) {
-            RenderRequest zoomed = zoomedTo(subsample, across, down);
-            zoomFar.add(zoomed,
-                        "s" + std::to_string(subsample - 1) + " to s" + std::to_string(subsample) + " from " +
-                            place(across, down),
-                        session.press(zoomed, 0));
-        }
     }
     for (int across : columnsAt(1)) {
         session.press(at(densePage, 1, across, bottom), kIdlePause);
         turn.add(at(densePage + 1, 1, across, 0), "from " + place(across, bottom),
                  session.press(at(densePage + 1, 1, across, 0), kIdlePause));
     }
-    auto [textWidth, textHeight] = bench.pageSizes(document).at(static_cast<size_t>(textPage - 1));
-    std::vector<int> textColumns = coarseOffsets(textWidth, kScreenWidth, kCoarseHorizontalStep);
-    std::vector<int> textRows = coarseOffsets(textHeight, kScreenHeight, kCoarseVerticalStep);
-    int textMiddle = bench.middle(document, textPage, 1).first;
-    session.press(at(textPage, 1, 0, kCoarseVerticalStep), kSettle);
-    for (auto [across, down] : serpentine(textColumns, textRows))
-        textCoarse.add(at(textPage, 1, across, down), place(across, down), session.press(at(textPage, 1, across, down), 0));
-    session.press(at(textPage, 1, textMiddle, 0), kIdlePause);
+    session.press(at(textPage, 1, textMiddle, 0), kSettle);
     for (int down : textRows)
         if (down > 0)
             textPaused.add(at(textPage, 1, textMiddle, down), place(textMiddle, down),
@@ -512,24 +531,30 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     never.press(at(densePage, 1, middle, bottom), kIdlePause);
     cold.add(at(densePage + 1, 1, middle, 0), "from " + place(middle, bottom), never.press(at(densePage + 1, 1, middle, 0), 0));
 
-    // A coarse scroll that arrives while the decoder renders the rows ahead
-    // (from 300 ms after the answer; the emulated renderer takes some 30 ms
-    // to connect, and the rows some 50 ms to render), beside the same scroll
-    // with nothing done ahead; a column of its own for each lag, so nothing
-    // is kept from before.
+    // A coarse scroll that arrives while the decoder renders ahead (from
+    // 300 ms after the answer; the emulated renderer takes some 30 ms to
+    // connect, and the work some tens of ms), beside the same scroll with
+    // nothing done ahead. The lags go round 280 to 340 ms in 5 ms steps,
+    // each on windows of their own (every other coarse row of each column,
+    // so nothing is kept from before), until kLeastDuring presses arrived
+    // during the work or kMostTries were made.
+    constexpr int kLeastDuring = 5, kMostTries = 40;
     Samples extra, during;
-    int arrivedDuring = 0;
-    std::vector<int> columns = columnsAt(1);
-    int lags[] = {250, 260, 270, 280, 290, 300, 310, 320, 330};
-    const int from = rowsAt(1)[3];
-    const int to = clampOffset(from + kCoarseVerticalStep, height, kScreenHeight);
-    for (size_t i = 0; i < columns.size() && i < std::size(lags); ++i) {
-        session.press(at(densePage, 1, columns[i], from), lags[i]);
-        double ahead = session.press(at(densePage, 1, columns[i], to), 0);
+    int arrivedDuring = 0, tries = 0;
+    const int lags[] = {280, 285, 290, 295, 300, 305, 310, 315, 320, 325, 330, 335, 340};
+    std::vector<std::pair<int, int>> scrolls; // (column, from)
+    for (int across : columnsAt(1))
+        for (size_t row = 3; row + 1 < rowsAt(1).size(); row += 2)
+            scrolls.push_back({across, rowsAt(1)[row]});
+    for (size_t i = 0; i < scrolls.size() && tries < kMostTries && arrivedDuring < kLeastDuring; ++i) {
+        auto [across, from] = scrolls[i];
+        const int to = clampOffset(from + kCoarseVerticalStep, height, kScreenHeight);
+        session.press(at(densePage, 1, across, from), lags[tries++ % std::size(lags)]);
+        double ahead = session.press(at(densePage, 1, across, to), 0);
         if (!session.lastCameDuringRows)
             continue;
-        never.press(at(densePage, 1, columns[i], from), 0);
-        double without = never.press(at(densePage, 1, columns[i], to), 0);
+        never.press(at(densePage, 1, across, from), 0);
+        double without = never.press(at(densePage, 1, across, to), 0);
         ++arrivedDuring;
         during.add(ahead / 1e6);
         extra.add((ahead - without) / 1e6);
@@ -539,38 +564,67 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
                                "median during)";
     if (arrivedDuring == 0) {
         bench.rows.push_back({figure,
-                              label + ", none of the presses arrived while the rows ahead rendered", "-", "", "", "",
+                              label + ", none of " + std::to_string(tries) +
+                                  " presses arrived while the decoder rendered ahead",
+                              "-", "", "", "",
                               "", "<= 1 more", "not measured"});
     } else {
         double worst = extra.max();
         bench.rows.push_back(
             {figure,
-             label + ", scroll, coarse, " + dense + ", s1, y " + std::to_string(from) + " to " + std::to_string(to) +
-                 ", pressed 250 to 330 ms after the answer, one column each (" + std::to_string(arrivedDuring) +
-                 " of " + std::to_string(std::min(columns.size(), std::size(lags))) + " arrived during the strips)",
+             label + ", scroll, coarse, " + dense + ", s1, one coarse step down, pressed 280 to 340 ms after the "
+                 "answer, on windows of their own (" + std::to_string(arrivedDuring) + " of " + std::to_string(tries) +
+                 " arrived during the work ahead)",
              numberText(worst, 2) + " more", "median " + numberText(extra.median(), 2), numberText(during.median(), 1),
-             "", "", "<= 1 more", verdictText(worst <= 1, numberText(worst - 1, 2))});
+             "", "", "<= 1 more",
+             arrivedDuring < kLeastDuring
+                 ? "not measured: " + std::to_string(arrivedDuring) + " of the " + std::to_string(kLeastDuring) + " presses"
+                 : verdictText(worst <= 1, numberText(worst - 1, 2))});
     }
 
-    for (const Sweep* sweep : {&coarse, &paused, &fine, &second, &zoomIn, &zoomFar, &turn, &textCoarse, &textPaused, &cold}) {
+    const std::string sweepFigure = "ARM instructions per redraw, millions, device build (worst window of the sweep, median | "
+                               "in-process on it | back to back, worst and median)";
+    auto report = [&](const Sweep& sweep, const Sweep* together) {
         Samples all;
-        for (double count : sweep->counts)
+        for (double count : sweep.counts)
             all.add(count / 1e6);
-        size_t worst = sweep->worst();
+        size_t worst = sweep.worst();
         double highest = all.values[worst];
         // The window that cost most, rendered by the renderer decoding by itself.
         std::string ignored;
-        double alone = countedRun(bench, counting, sweep->windows[worst], {{"DJVU320_DECODER", "off"}}, &ignored) / 1e6;
+        double alone = countedRun(bench, counting, sweep.windows[worst], {{"DJVU320_DECODER", "off"}}, &ignored) / 1e6;
+        std::string pace, besideRange;
+        if (together != nullptr) {
+            Samples close;
+            for (double count : together->counts)
+                close.add(count / 1e6);
+            pace = ", presses " + std::to_string(kPressGap) + " ms apart";
+            besideRange = "back to back " + numberText(close.max(), 1) + ", median " + numberText(close.median(), 1) +
+                          " (worst " + together->places[together->worst()] + ")";
+        }
         bench.rows.push_back(
-            {"ARM instructions per redraw, millions, device build (worst window of the sweep, median | in-process on it)",
-             label + ", " + sweep->name + " (" + std::to_string(all.values.size()) + "; worst " + sweep->places[worst] + ")",
-             numberText(highest, 1), "median " + numberText(all.median(), 1), numberText(alone, 1), "",
-             numberText(highest / alone, 3), sweep->target > 0 ? "<= " + numberText(sweep->target, 0) : "",
-             sweep->target > 0 ? verdictText(highest <= sweep->target, numberText(highest - sweep->target, 1)) : ""});
-    }
+            {sweepFigure,
+             label + ", " + sweep.name + pace + " (" + std::to_string(all.values.size()) + "; worst " +
+                 sweep.places[worst] + ")",
+             numberText(highest, 1), "median " + numberText(all.median(), 1), numberText(alone, 1), besideRange,
+             numberText(highest / alone, 3), sweep.target > 0 ? "<= " + numberText(sweep.target, 0) : "",
+             sweep.target > 0 ? verdictText(highest <= sweep.target, numberText(highest - sweep.target, 1)) : ""});
+    };
+    for (size_t i = 0; i < atGap.size(); ++i)
+        report(atGap[i], &backToBack[i]);
+    for (const Sweep* sweep : {&paused, &turn, &textPaused, &cold})
+        report(*sweep, nullptr);
 }
 
 } // namespace
+
+void deviceSweepRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
+                     int textPage, const DeviceCounting& counting)
+{
+    setenv("DJVU320_DECODER_IDLE", "600", 1);
+    deviceRows(bench, label, document, densePage, textPage, counting);
+    unsetenv("DJVU320_DECODER_IDLE");
+}
 
 void residentRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
                   int textPage, const DeviceCounting& counting)

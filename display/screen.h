@@ -6,7 +6,7 @@
 #include "document/page_segment.h"
 
 // The video and joystick side of SDL: the display (its size and steps come
-// from display/screen_geometry.h), the splash picture, joystick 0 and the
+// from protocol/screen_size.h), the splash picture, joystick 0 and the
 // digit sheet, the one rule by which every whole picture reaches the display
 // (present), and the scroll steps. On a desktop `display` is the picture
 // that the window shows enlarged (display/desktop_window.h). Every failure writes its message and
@@ -43,7 +43,7 @@ struct Screen {
     // Waits for joystick buttons and hands each press to the context's
     // handlers; never returns.
     [[noreturn]] void runInputLoop();
-    // Switches between the coarse and the fine steps (display/screen_geometry.h);
+    // Switches between the coarse and the fine steps (protocol/screen_size.h);
     // called by the context's onFineScroll.
     void toggleFineScroll();
 

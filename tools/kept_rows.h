@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "display/screen_geometry.h"
 #include "protocol/render_request.h"
+#include "protocol/screen_size.h"
 #include "tools/pixel_rect.h"
 #include "tools/record_buffer.h"
 

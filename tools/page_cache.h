@@ -16,7 +16,7 @@
 //
 // Decoding ahead runs in the library's decoding thread at the lowest
 // priority; with cooperative threads (the device) that thread runs only
-// while the decoder lets it (ResidentDecoder::decodeAheadUntilRequest).
+// while the decoder lets it (WorkAhead::decodeUntilRequest).
 struct PageCache {
     struct HeldPage {
         int number = 0;

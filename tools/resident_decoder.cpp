@@ -5,11 +5,8 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-// The device's pthread.h says whether its threads are cooperative.
-#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -17,6 +14,7 @@
 
 #include "protocol/document_identity.h"
 #include "protocol/render_request.h"
+#include "tools/decoder_lock.h"
 #include "tools/decoder_marks.h"
 
 namespace {
@@ -57,27 +55,6 @@ void detachDescriptors(int keep, bool marks)
         if (descriptor != keep)
             close(descriptor);
 }
-
-#if defined(GP2X_COOPERATIVE_THREADS)
-// The library's threads run only while the decoder waits for them, never
-// while it waits in poll(): decoding ahead runs in decodeAheadUntilRequest.
-constexpr bool kCooperativeThreads = true;
-
-bool arrivalMarks = false;
-// Which arrival the signal marks: during a decode ahead or a strip of rows.
-volatile sig_atomic_t arrivalMark = DecoderMarks::kArrival;
-
-// SIGIO from the listener: a connection came while a page decodes ahead.
-void onArrival(int)
-{
-    int saved = errno;
-    gp2xNoteArrival();
-    DecoderMarks::note(arrivalMarks, arrivalMark);
-    errno = saved;
-}
-#else
-constexpr bool kCooperativeThreads = false;
-#endif
 
 } // namespace
 
@@ -142,10 +119,10 @@ void ResidentDecoder::runDetached(int readyDescriptor)
     setup_.documentPath = absolute;
     if (chdir("/") != 0)
         _exit(0);
-    Started locked = takeLock();
-    if (locked == Started::kGaveWay && write(readyDescriptor, &kReadyGaveWay, 1) != 1) {
+    DecoderLock::Taken locked = DecoderLink::kAbstractNames ? DecoderLock::Taken::kHeld : lock_.take(lockPath_);
+    if (locked == DecoderLock::Taken::kHeldByAnother && write(readyDescriptor, &kReadyGaveWay, 1) != 1) {
     }
-    if (locked != Started::kListening)
+    if (locked != DecoderLock::Taken::kHeld)
         _exit(0);
     if (!listen()) {
         // An abstract name already bound is another decoder's lock.
@@ -162,43 +139,6 @@ void ResidentDecoder::runDetached(int readyDescriptor)
     close(readyDescriptor);
     open();
     loop();
-}
-
-// One decoder per document: the lock says which. Holding it, any socket
-// file left by a decoder that died is stale and may go. An abstract name is
-// its own lock: only one socket can be bound to it.
-ResidentDecoder::Started ResidentDecoder::takeLock()
-{
-    if (DecoderLink::kAbstractNames)
-        return Started::kListening;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-        if (lock_ < 0)
-            return Started::kFailed;
-        DecoderLink::keepFromChildren(lock_);
-        struct flock whole;
-        memset(&whole, 0, sizeof whole);
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        if (fcntl(lock_, F_SETLK, &whole) != 0) {
-            bool held = errno == EACCES || errno == EAGAIN;
-            close(lock_);
-            return held ? Started::kGaveWay : Started::kFailed;
-        }
-        // An ending decoder removes its lock file while it holds it; a lock
-        // taken on the removed file is no lock.
-        struct stat held, named;
-        if (fstat(lock_, &held) == 0 && lstat(lockPath_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev) {
-            std::string pid = std::to_string(getpid()) + "\n";
-            if (ftruncate(lock_, 0) != 0 || pwrite(lock_, pid.data(), pid.size(), 0) < 0) {
-            }
-            return Started::kListening;
-        }
-        close(lock_);
-        lock_ = -1;
-    }
-    return Started::kFailed;
 }
 
 bool ResidentDecoder::listen()
@@ -257,26 +197,19 @@ void ResidentDecoder::loop()
         if (setup_.settings.idleSeconds > 0 &&
             now - lastRequest_ >= static_cast<long long>(setup_.settings.idleSeconds) * 1000)
             finish();
-        if (aheadDue_ >= 0 && now >= aheadDue_) {
-            aheadDue_ = -1;
-            workingAhead_ = cache_ != nullptr;
-        }
+        ahead_.startWhenDue(now, cache_ != nullptr);
         // A strip at a time, looking for a request in between.
-        if (workingAhead_)
-            workingAhead_ = workAhead();
-        long long wait = lastReaderCheck_ + kReaderCheckMilliseconds - now;
-        if (workingAhead_)
-            wait = 0;
-        if (aheadDue_ >= 0)
-            wait = std::min(wait, aheadDue_ - now);
+        if (ahead_.working())
+            ahead_.step(aheadParts());
+        long long wait = ahead_.limitWait(lastReaderCheck_ + kReaderCheckMilliseconds - now, now);
         if (cache_ && cache_->decodingAhead())
             wait = std::min<long long>(wait, kAheadPollMilliseconds);
         for (const Pending& coming : pending_)
             wait = std::min(wait, coming.deadline - now);
         // Only the listener's arrivals give way to the library's thread: a
         // request still coming is read first.
-        if (kCooperativeThreads && cache_ && cache_->decodingAhead() && pending_.empty()) {
-            decodeAheadUntilRequest();
+        if (ArrivalHandoff::cooperativeThreads() && cache_ && cache_->decodingAhead() && pending_.empty()) {
+            WorkAhead::decodeUntilRequest(*session_, aheadParts());
             wait = 0;
         }
         std::vector<pollfd> watched;
@@ -343,52 +276,6 @@ void ResidentDecoder::readPending()
     }
 }
 
-// With cooperative threads the page ahead decodes only while the decoder
-// lets the library's threads run: here, until a connection arrives (the
-// listener raises SIGIO, the library's thread gives way at its next lock)
-// or the decode can go no further. The loop then serves the request and
-// comes back; a request for the page ahead itself waits for it in pageFor.
-void ResidentDecoder::decodeAheadUntilRequest()
-{
-#if defined(GP2X_COOPERATIVE_THREADS)
-    if (!signalArrivals(true, DecoderMarks::kArrival)) {
-        session_->handleMessages(true);
-        return;
-    }
-    // A connection that came before the signal was on is seen by the poll.
-    pollfd incoming = {listener_, POLLIN, 0};
-    bool arrived = poll(&incoming, 1, 0) > 0 || gp2xRunOthersUntilArrival() != 0;
-    signalArrivals(false, DecoderMarks::kArrival);
-    // No library thread could go on, the page unfinished: wait as a
-    // request for it would.
-    cache_->settle();
-    if (!arrived && cache_->decodingAhead())
-        session_->handleMessages(true);
-#endif
-}
-
-// The signal only while work ahead runs: elsewhere the loop goes as before.
-bool ResidentDecoder::signalArrivals(bool on, int mark)
-{
-#if defined(GP2X_COOPERATIVE_THREADS)
-    arrivalMark = mark;
-    if (listenerFlags_ < 0) {
-        arrivalMarks = setup_.settings.marks;
-        signal(SIGIO, onArrival);
-        listenerFlags_ = fcntl(listener_, F_GETFL);
-        if (listenerFlags_ < 0 || fcntl(listener_, F_SETOWN, getpid()) != 0) {
-            listenerFlags_ = -1;
-            return false;
-        }
-    }
-    return fcntl(listener_, F_SETFL, on ? listenerFlags_ | FASYNC : listenerFlags_) == 0;
-#else
-    (void)on;
-    (void)mark;
-    return false;
-#endif
-}
-
 void ResidentDecoder::finish()
 {
     // An abstract name goes with the process.
@@ -408,6 +295,11 @@ bool ResidentDecoder::documentReplaced() const
 {
     struct stat now;
     return stat(setup_.documentPath.c_str(), &now) != 0 || !sameDocument(now, setup_.identity);
+}
+
+WorkAhead::Parts ResidentDecoder::aheadParts()
+{
+    return WorkAhead::Parts{kept_, *cache_, *rows_, arrivals_, listener_, setup_.settings.marks};
 }
 
 bool ResidentDecoder::readersGone()
@@ -441,9 +333,7 @@ void ResidentDecoder::serve(int client, const DecoderLink::Query& query)
     DecoderMarks::note(setup_.settings.marks, DecoderMarks::kRequestEnd);
     DecoderMarks::noteHeapPeak(setup_.settings.marks);
     lastRequest_ = DecoderLink::now();
-    workingAhead_ = false;
-    if (setup_.settings.aheadMilliseconds > 0)
-        aheadDue_ = lastRequest_ + setup_.settings.aheadMilliseconds;
+    ahead_.requestServed(lastRequest_, setup_.settings.aheadMilliseconds);
 }
 
 // Only windows the in-process renderer would draw without a complaint are
@@ -473,7 +363,7 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     records_.resize(bytes);
     KeptRows::View view{request.page, request.subsample, fullWidth / request.subsample, fullHeight / request.subsample,
                         textOnly(request.page)};
-    KeptRows::Render render = rendererFor(*held, request.subsample);
+    KeptRows::Render render = WorkAhead::renderer(*rows_, *held, request.subsample);
     if (KeptRows::fits(view, window))
         kept_.serve(view, window, render, records_.data());
     else {
@@ -482,16 +372,6 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     }
     cache_->noteShown(request.page);
     return true;
-}
-
-KeptRows::Render ResidentDecoder::rendererFor(const PageCache::HeldPage& held, int subsample) const
-{
-    ddjvu_page_t* page = held.page;
-    int fullWidth = ddjvu_page_get_width(page), fullHeight = ddjvu_page_get_height(page);
-    const WindowRows* rows = rows_.get();
-    return [=](const PixelRect& band, unsigned char* records) {
-        rows->render(page, true, fullWidth, fullHeight, subsample, band, records);
-    };
 }
 
 bool ResidentDecoder::textOnly(int page)
@@ -503,22 +383,4 @@ bool ResidentDecoder::textOnly(int page)
         textOnlyPage_ = page;
     }
     return textOnly_;
-}
-
-bool ResidentDecoder::workAhead()
-{
-    const KeptRows::View* view = kept_.viewAhead();
-    PageCache::HeldPage* held = view != nullptr ? cache_->pageFor(view->page) : nullptr;
-    if (held != nullptr) {
-        // A request that comes during a strip or window waits for it, no
-        // longer; the signal marks when it came, for the instruction counter.
-        bool marked = signalArrivals(true, DecoderMarks::kArrivalDuringRows);
-        bool more = kept_.workAhead(rendererFor(*held, view->subsample));
-        if (marked)
-            signalArrivals(false, DecoderMarks::kArrivalDuringRows);
-        if (more)
-            return true;
-    }
-    cache_->startAhead();
-    return false;
 }

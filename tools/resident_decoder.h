@@ -9,6 +9,8 @@
 
 #include "protocol/decoder_link.h"
 #include "protocol/render_request.h"
+#include "tools/arrival_handoff.h"
+#include "tools/decoder_lock.h"
 #include "tools/decoder_settings.h"
 #include "tools/kept_rows.h"
 #include "tools/library_session.h"
@@ -16,18 +18,16 @@
 #include "tools/reader_process.h"
 #include "tools/record_buffer.h"
 #include "tools/window_rows.h"
+#include "tools/work_ahead.h"
 
 // The resident decoder of one document: it opens the document once, keeps
 // the decoded pages of recent requests in its PageCache and answers window
 // requests on its socket, one at a time (reading the requests of every
 // connection at once), from what it kept of earlier
-// renders where it can (KeptRows). After settings.aheadMilliseconds without
-// a request it renders what the reader's next press likely shows, a strip
-// of rows or a window at a time with a look for a request in between, then
-// the cache decodes the page
-// the reader likely needs next; a request meanwhile is served at once (with
-// the device's cooperative threads the decode gives way to it and then
-// resumes). It ends after settings.idleSeconds
+// renders where it can (KeptRows). After a pause it works ahead (WorkAhead);
+// a request meanwhile is served at once (with the device's cooperative
+// threads the decode gives way to it and then resumes: ArrivalHandoff;
+// one decoder per document: DecoderLock). It ends after settings.idleSeconds
 // without a request, or within about half a second once every reader it
 // served has ended or the document has been replaced.
 //
@@ -64,7 +64,7 @@ private:
     sockaddr_un address_;
     socklen_t addressSize_ = 0;
     int listener_ = -1;
-    int lock_ = -1;
+    DecoderLock lock_;
     ino_t socketInode_ = 0;
     std::unique_ptr<LibrarySession> session_;
     std::unique_ptr<WindowRows> rows_;
@@ -73,15 +73,13 @@ private:
     std::vector<ReaderProcess> readers_;
     RecordBuffer records_;
     KeptRows kept_;
-    long long aheadDue_ = -1;
-    bool workingAhead_ = false;
+    WorkAhead ahead_;
+    ArrivalHandoff arrivals_;
     // Of the page asked last, which decides whether its rows are kept.
     int textOnlyPage_ = 0;
     bool textOnly_ = false;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;
-    // The listener's file flags, once it raises SIGIO while work ahead runs.
-    int listenerFlags_ = -1;
     // A connection whose request is still coming, until its deadline.
     struct Pending {
         int client = -1;
@@ -93,15 +91,9 @@ private:
 
     explicit ResidentDecoder(const Setup& setup);
     [[noreturn]] void runDetached(int readyDescriptor);
-    // kListening once the lock is held, kGaveWay when another holds it.
-    Started takeLock();
     bool listen();
     void open();
     [[noreturn]] void loop();
-    void decodeAheadUntilRequest();
-    // Turns the listener's SIGIO for arriving connections on or off (the
-    // device only), the signal marking `mark`; false where it cannot.
-    bool signalArrivals(bool on, int mark);
     [[noreturn]] void finish();
     // Takes a connection of this user's among those whose requests are coming.
     void admit();
@@ -109,11 +101,8 @@ private:
     void serve(int client, const DecoderLink::Query& query);
     bool answer(const RenderRequest& request);
     bool textOnly(int page);
-    // Renders bands of `held` reduced by `subsample` into records.
-    KeptRows::Render rendererFor(const PageCache::HeldPage& held, int subsample) const;
-    // One step of the work ahead: a strip of rows or a window, else the
-    // next page's decoding; false once it is all done.
-    bool workAhead();
+    // What the work ahead works on; the cache is made.
+    WorkAhead::Parts aheadParts();
     bool readersGone();
     bool documentReplaced() const;
 };

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "display/screen_geometry.h"
 #include "protocol/render_request.h"
+#include "protocol/screen_size.h"
 #include "protocol/segment_window.h"
 #include "tools/kept_rows.h"
 
