@@ -236,6 +236,19 @@ int measure(Bench& bench)
     return 0;
 }
 
+// The modes that measure one book by themselves work in a scratch stage
+// holding a copy of it.
+void workBeside(const std::string& book)
+{
+    static ScratchDir work;
+    layOutStage(work);
+    std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/" + book;
+    std::error_code failed;
+    if (!fs::copy_file(document, work / book, failed))
+        fail("no " + document);
+    fs::current_path(work.path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -272,28 +285,17 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 1 && arguments[0] == "decoder-faults") {
         const std::string document = "djvu3spec.djvu";
-        static ScratchDir work;
-        layOutStage(work);
-        std::error_code failed;
-        if (!fs::copy_file(setting("DOCS", kRepository + "/../shared/docs") + "/" + document, work / document, failed))
-            fail("no " + document);
-        fs::current_path(work.path);
+        workBeside(document);
         decoderFaultRows(bench, "300 dpi", document, densestPage(bench, document));
         printTable(bench.rows);
         return 0;
     }
     if (!arguments.empty() && arguments.size() <= 2 && arguments[0] == "device-pause") {
         const std::string book = "djvu3spec.djvu";
-        std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/" + book;
         DeviceCounting device = deviceCounting(bench);
         if (device.tools.empty())
             return 1;
-        static ScratchDir work;
-        layOutStage(work);
-        std::error_code failed;
-        if (!fs::copy_file(document, work / book, failed))
-            fail("no " + document);
-        fs::current_path(work.path);
+        workBeside(book);
         devicePauseRow(bench, device, book, densestPage(bench, book),
                        arguments.size() == 2 ? atoi(arguments[1].c_str()) : 300);
         printTable(bench.rows);
@@ -301,16 +303,10 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 1 && arguments[0] == "device-sweeps") {
         const std::string book = "djvu3spec.djvu";
-        std::string document = setting("DOCS", kRepository + "/../shared/docs") + "/" + book;
         DeviceCounting device = deviceCounting(bench);
         if (device.tools.empty())
             fail("no device build or instruction counter");
-        static ScratchDir work;
-        layOutStage(work);
-        std::error_code failed;
-        if (!fs::copy_file(document, work / book, failed))
-            fail("no " + document);
-        fs::current_path(work.path);
+        workBeside(book);
         deviceSweepRows(bench, "300 dpi", book, densestPage(bench, book), textPage(bench, book), device);
         printTable(bench.rows);
         return 0;

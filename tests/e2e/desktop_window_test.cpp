@@ -67,6 +67,21 @@ protected:
         EXPECT_EQ(around.pixels, ScreenPicture(width, height).pixels) << "the border is not black";
     }
 
+    // Waits until full screen shows page 1 four times enlarged in the middle
+    // of the screen, then checks it pixel by pixel.
+    void expectFullScreen(ViewerWindow& window)
+    {
+        const ScreenPicture frame = session->expected.page(1, 1, 0, 0);
+        ScreenPicture shot;
+        waitUntil(
+            [&] {
+                shot = window.screenshotOfScreen();
+                return comparePictures(shot.blocks(320, 60, 4, 320, 240), frame).agrees();
+            },
+            kSettleSeconds);
+        expectEnlarged(shot, frame, 4, 320, 60, kDesktopWidth, kDesktopHeight);
+    }
+
     static inline std::unique_ptr<ReaderSession::Source> source;
 
     ScratchDir dir;
@@ -105,20 +120,6 @@ protected:
             },
             kSettleSeconds);
         expectEnlarged(shot, frame, scale, x, y, width, height);
-    }
-
-    // The same for full screen: 4 times, in the middle of the screen.
-    void expectFullScreen(ViewerWindow& window)
-    {
-        const ScreenPicture frame = session->expected.page(1, 1, 0, 0);
-        ScreenPicture shot;
-        waitUntil(
-            [&] {
-                shot = window.screenshotOfScreen();
-                return comparePictures(shot.blocks(320, 60, 4, 320, 240), frame).agrees();
-            },
-            kSettleSeconds);
-        expectEnlarged(shot, frame, 4, 320, 60, kDesktopWidth, kDesktopHeight);
     }
 
     void quit(RunningReader& viewer, ViewerWindow& window)
@@ -282,14 +283,8 @@ TEST_F(DesktopWindowTest, FullScreenAndAResizedWindowKeepWholeMultiplesOnBlack)
 
     // Full screen: 4 times, 1280 x 960 in the middle of 1920 x 1080.
     ASSERT_TRUE(window.press({"F11"}));
+    expectFullScreen(window);
     ScreenPicture shot;
-    waitUntil(
-        [&] {
-            shot = window.screenshotOfScreen();
-            return comparePictures(shot.blocks(320, 60, 4, 320, 240), frame).agrees();
-        },
-        kSettleSeconds);
-    expectEnlarged(shot, frame, 4, 320, 60, kDesktopWidth, kDesktopHeight);
 
     // And back: the window at 3 times again.
     ASSERT_TRUE(window.press({"f"}));
