@@ -1315,6 +1315,12 @@ TEST_F(ResidentDecoderTest, ASquattedDefaultFolderDoesNotKeepTheDecoderOff)
     ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
     ASSERT_EQ(chown(theirs.c_str(), kReaderUser, kReaderUser), 0);
     std::string trace = theirs + "/trace.txt";
+    // The tools where that user can reach them: the build may lie in a
+    // folder of root's alone.
+    const std::string tools = folder / "tools";
+    std::filesystem::copy(std::filesystem::path(kRenderer).parent_path(), tools,
+                          std::filesystem::copy_options::recursive);
+    chmod(tools.c_str(), 0755);
     ChildProcess copy;
     ASSERT_TRUE(copy.startCopy([&] {
         if (setgroups(0, nullptr) != 0 || setgid(kReaderUser) != 0 || setuid(kReaderUser) != 0)
@@ -1323,7 +1329,7 @@ TEST_F(ResidentDecoderTest, ASquattedDefaultFolderDoesNotKeepTheDecoderOff)
         unsetenv("XDG_RUNTIME_DIR");
         std::string outcomes;
         for (int redraw = 0; redraw < 3; ++redraw) {
-            std::vector<std::string> argv = {kRenderer};
+            std::vector<std::string> argv = {tools + "/ddjvu"};
             argv.insert(argv.end(), request.begin(), request.end());
             ProcessResult result = runChild(argv, theirs, {"DJVU320_DECODER_TRACE=" + trace});
             outcomes += std::to_string(result.exitStatus) + (result.output == expected ? " same\n" : " other\n");
