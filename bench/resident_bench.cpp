@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <csignal>
+#include <sched.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -186,9 +187,24 @@ std::vector<MarkedRequest> markedRequests(const std::string& counts)
     return requests;
 }
 
+// The device has one processor: the renderer, its decoder and the decoder's
+// worker ahead share it, the worker at the lowest priority. Under the
+// emulator they share one of this machine's, the last this process may use.
+std::vector<std::string> oneProcessor()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return {};
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            return {"taskset", "-c", std::to_string(cpu)};
+    return {};
+}
+
 // One renderer run of the device build under the emulator with the
-// instruction counter; its own total, and in `counts` the file its marks and
-// any decoder it started write to.
+// instruction counter, on the device's one processor; its own total, and in
+// `counts` the file its marks and any decoder it started write to.
 double countedRun(Bench& bench, const DeviceCounting& counting, const RenderRequest& request,
                   const std::map<std::string, std::string>& environment, std::string* counts)
 {
@@ -196,6 +212,8 @@ double countedRun(Bench& bench, const DeviceCounting& counting, const RenderRequ
     *counts = "counts-" + std::to_string(runs++) + ".txt";
     std::vector<std::string> command = rendererCommand(request, counting.tools + "/ddjvu");
     command.insert(command.begin(), {counting.emulator, "-plugin", counting.plugin + ",out=" + *counts});
+    std::vector<std::string> processor = oneProcessor();
+    command.insert(command.begin(), processor.begin(), processor.end());
     bench.run(command, environment);
     // The renderer's own total is the last line its process wrote.
     double total = -1;
@@ -205,6 +223,43 @@ double countedRun(Bench& bench, const DeviceCounting& counting, const RenderRequ
     if (total < 0)
         fail("no instruction count in " + *counts);
     return total;
+}
+
+// The device's instructions a second (an ARM920T at 200 MHz: 120 to 160 M).
+constexpr double kDeviceInstructionsPerSecond = 150e6;
+
+// Instructions a second the emulator runs on the session's one processor:
+// measured once, on a render long enough (the whole page at s2) that the
+// emulator's start and its translation of the code count little.
+double emulatedRate(Bench& bench, const DeviceCounting& counting, const std::string& document, int page)
+{
+    static double rate = 0;
+    if (rate > 0)
+        return rate;
+    RenderRequest whole = bench.window(document, page, 2, 0, 0);
+    whole.hasWindow = false;
+    std::vector<std::string> command = rendererCommand(whole, counting.tools + "/ddjvu");
+    command.insert(command.begin(), {counting.emulator, "-plugin", counting.plugin + ",out=rate-counts.txt"});
+    std::vector<std::string> processor = oneProcessor();
+    command.insert(command.begin(), processor.begin(), processor.end());
+    double start = monotonicSeconds();
+    bench.run(command, {{"DJVU320_DECODER", "off"}});
+    double seconds = monotonicSeconds() - start;
+    double total = -1;
+    for (const std::string& line : splitLines(readFile("rate-counts.txt")))
+        if (line.rfind("insncount: total ", 0) == 0)
+            total = atof(line.c_str() + 17);
+    if (total <= 0 || seconds <= 0)
+        fail("the emulator's speed could not be measured");
+    rate = total / seconds;
+    return rate;
+}
+
+// A pause of `deviceMilliseconds` on the device, as long under the emulator:
+// what the device runs in it, the emulator runs in this much time.
+int emulatedMilliseconds(int deviceMilliseconds, double rate)
+{
+    return static_cast<int>(deviceMilliseconds * kDeviceInstructionsPerSecond / rate + 0.5);
 }
 
 // A reader's presses, one renderer run each, served by one resident decoder
@@ -424,8 +479,11 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     // A pause longer than the decoder's wait before it works ahead (300 ms)
     // and its work; a settle that lets the first decode and the one ahead end.
     constexpr int kIdlePause = 1500, kSettle = 6000;
-    // A brisk reader's pace: some 20 M instructions of the device between presses.
+    // A brisk reader's pace: some 20 M instructions of the device between
+    // presses, whatever this machine's emulator makes of them.
     constexpr int kPressGap = 150;
+    const double rate = emulatedRate(bench, counting, document, densePage);
+    const int gapHere = emulatedMilliseconds(kPressGap, rate);
     std::string dense = "page " + std::to_string(densePage) + " (densest)";
     std::string text = "page " + std::to_string(textPage) + " (text)";
     auto [textWidth, textHeight] = bench.pageSizes(document).at(static_cast<size_t>(textPage - 1));
@@ -501,7 +559,7 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
                            session.press(at(textPage, 1, across, down), gap));
         return std::vector<Sweep>{coarse, fine, second, zoomIn, zoomFar, textCoarse};
     };
-    std::vector<Sweep> backToBack = unpausedSweeps(0), atGap = unpausedSweeps(kPressGap);
+    std::vector<Sweep> backToBack = unpausedSweeps(0), atGap = unpausedSweeps(gapHere);
 
     DeviceSession session = aheadSession("device-ahead");
     session.press(at(densePage, 1, middle, 0), kSettle);
@@ -598,7 +656,8 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
             Samples close;
             for (double count : together->counts)
                 close.add(count / 1e6);
-            pace = ", presses " + std::to_string(kPressGap) + " ms apart";
+            pace = ", presses " + std::to_string(kPressGap) + " ms of the device apart (" + std::to_string(gapHere) +
+                   " ms here, the emulator at " + numberText(rate / 1e6, 0) + " M a second on one processor)";
             besideRange = "back to back " + numberText(close.max(), 1) + ", median " + numberText(close.median(), 1) +
                           " (worst " + together->places[together->worst()] + ")";
         }

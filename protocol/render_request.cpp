@@ -6,6 +6,12 @@
 #include "protocol/shell_word.h"
 #include "protocol/single_line.h"
 
+void cutRecord(const unsigned char* record, int from, int width, unsigned char* out)
+{
+    memcpy(out, record + 2 * static_cast<size_t>(from), 2 * static_cast<size_t>(width));
+    memset(out + 2 * static_cast<size_t>(width), 0, static_cast<size_t>(width));
+}
+
 RenderRequest RenderRequest::forView(const char* path, int32_t page, int32_t subsample, int32_t pageWidth,
                                      int32_t pageHeight, int32_t maxWidth, int32_t maxHeight, int32_t xOffset,
                                      int32_t yOffset)

@@ -37,6 +37,10 @@ constexpr uint64_t recordPitch(int width)
     return static_cast<uint64_t>(kRecordBytesPerPixel) * static_cast<uint64_t>(width);
 }
 
+// Pixels [from, from + width) of a record into a record of `width` pixels:
+// the pixels' two bytes each, then the zero third.
+void cutRecord(const unsigned char* record, int from, int width, unsigned char* out);
+
 // One window asked of the renderer: its command line and, through `parse`,
 // the way back. The tool reads
 //

@@ -136,6 +136,7 @@ KeptRows::Column& KeptRows::columnFor(const View& view, int x, int width)
 void KeptRows::serve(const View& view, const PixelRect& window, const Render& render, unsigned char* records)
 {
     // Where the view moved from the window before, for the work ahead.
+    zoom_ = 0;
     if (served_ && view.page == lastView_.page && view.subsample == lastView_.subsample) {
         if (window.y != lastWindow_.y)
             vertical_ = window.y < lastWindow_.y ? -1 : 1;
@@ -144,19 +145,23 @@ void KeptRows::serve(const View& view, const PixelRect& window, const Render& re
         lastMoveY_ = window.y - lastWindow_.y;
     } else {
         sideways_ = lastMoveX_ = lastMoveY_ = 0;
+        if (served_ && view.page == lastView_.page)
+            zoom_ = lastZoom_ = view.subsample < lastView_.subsample ? -1 : 1;
     }
     served_ = true;
     lastView_ = view;
     lastWindow_ = window;
 
     if (!keeps(view, window)) {
+        if (regions_.serve(regionPage(view), window, records))
+            return;
         size_t bytes = pitchOf(window.width) * static_cast<size_t>(window.height);
         if (Window* kept = findWindow(view, window)) {
             memcpy(records, kept->records.data(), bytes);
             kept->lastUse = ++useClock_;
             return;
         }
-        render(window, records);
+        render(view.subsample, window, records);
         Window& made = newWindow(view, window);
         memcpy(made.records.data(), records, bytes);
         return;
@@ -181,7 +186,7 @@ void KeptRows::serve(const View& view, const PixelRect& window, const Render& re
         int run = 1;
         while (row + run < window.height && !column.holds(y - run))
             ++run;
-        render(PixelRect{window.x, y - run + 1, window.width, run}, records + row * pitch);
+        render(view.subsample, PixelRect{window.x, y - run + 1, window.width, run}, records + row * pitch);
         row += run;
     }
     int heldLow = column.low, heldHigh = column.high;
@@ -213,7 +218,7 @@ bool KeptRows::extend(Column& column, int wantedLow, int wantedHigh, int strip, 
     }
     size_t pitch = pitchOf(column.width);
     strip_.resize(static_cast<size_t>(to - from) * pitch);
-    render(PixelRect{column.x, from, column.width, to - from}, strip_.data());
+    render(column.view.subsample, PixelRect{column.x, from, column.width, to - from}, strip_.data());
     int low = 0, high = 0;
     keptRange(column.low, column.high, from, to, column.capacity, low, high);
     column.low = low;
@@ -255,69 +260,97 @@ KeptRows::Window& KeptRows::newWindow(const View& view, const PixelRect& window)
     return made;
 }
 
-bool KeptRows::windowAhead(const Render& render)
+HeldRegions::Page KeptRows::regionPage(const View& view)
 {
+    return HeldRegions::Page{view.page, view.subsample, view.pageWidth, view.pageHeight};
+}
+
+std::vector<HeldRegions::Likely> KeptRows::likelyWindows() const
+{
+    std::vector<HeldRegions::Likely> likely;
+    if (!served_ || keeps(lastView_, lastWindow_))
+        return likely;
     const View& view = lastView_;
     const PixelRect& shown = lastWindow_;
-    auto clamped = [&](int x, int y) {
-        return PixelRect{clampOffset(x, view.pageWidth, shown.width), clampOffset(y, view.pageHeight, shown.height),
-                         shown.width, shown.height};
+    HeldRegions::Page page = regionPage(view);
+    auto at = [&](int x, int y) {
+        return HeldRegions::Likely{page, PixelRect{clampOffset(x, view.pageWidth, shown.width),
+                                                   clampOffset(y, view.pageHeight, shown.height), shown.width,
+                                                   shown.height}};
     };
-    // The same step again (a move along one axis: not a jump); the next
-    // column after a sideways move; the coarse steps down and up, the
-    // direction of travel first.
+    // The window a zoom to `subsample` shows: the view keeps its offsets
+    // from the page's top left, clamped to the page at the new subsample.
+    auto zoomed = [&](int subsample) {
+        int width = view.fullWidth / subsample, height = view.fullHeight / subsample;
+        int top = view.pageHeight - shown.y - shown.height;
+        int x = clampOffset(shown.x, width, kScreenWidth);
+        SegmentWindow next = segmentWindow(view.fullWidth, view.fullHeight, subsample, kScreenWidth, kScreenHeight,
+                                           clampOffset(top, height, kScreenHeight));
+        return HeldRegions::Likely{HeldRegions::Page{view.page, subsample, width, height},
+                                   PixelRect{x, next.bottomOffset, next.width, next.rows}};
+    };
+    std::vector<HeldRegions::Likely> zooms;
+    for (int direction : {lastZoom_, -lastZoom_}) {
+        int subsample = view.subsample + direction;
+        if (view.fullWidth > 0 && view.fullHeight > 0 && subsample >= 1 && subsample <= kMaxViewerSubsample &&
+            view.fullWidth / subsample > 0 && view.fullHeight / subsample > 0)
+            zooms.push_back(zoomed(subsample));
+    }
+    // The same press again first: after a zoom the next zoom, else the same
+    // step along one axis (not a jump).
+    if (zoom_ != 0 && !zooms.empty() && zooms[0].page.subsample == view.subsample + zoom_)
+        likely.push_back(zooms[0]);
     bool step = (lastMoveX_ == 0) != (lastMoveY_ == 0);
-    PixelRect likely[] = {
-        step ? clamped(shown.x + lastMoveX_, shown.y + lastMoveY_) : shown,
-        clamped(shown.x + sideways_ * kHorizontalStep, shown.y),
-        clamped(shown.x, shown.y + vertical_ * kVerticalStep),
-        clamped(shown.x, shown.y - vertical_ * kVerticalStep),
-    };
-    // As many as there is room for beside the one shown, so that none
-    // rendered ahead makes room for another.
-    std::vector<PixelRect> wanted;
-    for (const PixelRect& next : likely) {
-        bool seen = next.x == shown.x && next.y == shown.y;
-        for (const PixelRect& other : wanted)
-            seen = seen || (next.x == other.x && next.y == other.y);
-        if (!seen && wanted.size() + 1 < kMaxWindows)
-            wanted.push_back(next);
-    }
-    auto isWanted = [&](const Window& kept) {
-        if (kept.view.page != view.page || kept.view.subsample != view.subsample)
-            return false;
-        if (kept.window.width != shown.width || kept.window.height != shown.height)
-            return false;
-        for (const PixelRect& other : wanted)
-            if (kept.window.x == other.x && kept.window.y == other.y)
-                return true;
-        return kept.window.x == shown.x && kept.window.y == shown.y;
-    };
-    for (const PixelRect& next : wanted) {
-        if (findWindow(view, next) != nullptr)
-            continue;
-        // Room made from the windows no longer wanted, least recent first.
-        if (windows_.size() >= kMaxWindows) {
-            auto oldest = windows_.end();
-            for (auto at = windows_.begin(); at != windows_.end(); ++at)
-                if (!isWanted(*at) && (oldest == windows_.end() || at->lastUse < oldest->lastUse))
-                    oldest = at;
-            if (oldest != windows_.end())
-                windows_.erase(oldest);
-        }
-        Window& made = newWindow(view, next);
-        render(next, made.records.data());
-        return true;
-    }
-    return false;
+    if (step)
+        likely.push_back(at(shown.x + lastMoveX_, shown.y + lastMoveY_));
+    likely.push_back(at(shown.x, shown.y));
+    likely.push_back(at(shown.x, shown.y + vertical_ * kVerticalStep));
+    likely.push_back(at(shown.x, shown.y - vertical_ * kVerticalStep));
+    if (sideways_ != 0)
+        likely.push_back(at(shown.x + sideways_ * kHorizontalStep, shown.y));
+    for (const HeldRegions::Likely& next : zooms)
+        likely.push_back(next);
+    return likely;
+}
+
+void KeptRows::releaseRegionsBesideTheShown()
+{
+    if (served_)
+        regions_.keepOnly({HeldRegions::Likely{regionPage(lastView_), lastWindow_}});
+    else
+        regions_.clear();
+}
+
+bool KeptRows::nextRegion(HeldRegions::Cell& cell) const
+{
+    std::vector<HeldRegions::Likely> likely = likelyWindows();
+    return regions_.nextCell(likely, cell);
+}
+
+bool KeptRows::wantsRegion(const HeldRegions::Cell& cell) const
+{
+    return HeldRegions::wanted(likelyWindows(), cell);
+}
+
+void KeptRows::adoptRegion(const HeldRegions::Cell& cell, RecordBuffer&& records)
+{
+    regions_.adopt(cell, std::move(records), likelyWindows());
 }
 
 bool KeptRows::workAhead(const Render& render)
 {
     if (!served_)
         return false;
-    if (!keeps(lastView_, lastWindow_))
-        return fits(lastView_, lastWindow_) && windowAhead(render);
+    if (!keeps(lastView_, lastWindow_)) {
+        HeldRegions::Cell cell;
+        if (!nextRegion(cell))
+            return false;
+        RecordBuffer records;
+        records.resize(HeldRegions::bytesOf(cell));
+        render(cell.page.subsample, cell.rect(), records.data());
+        adoptRegion(cell, std::move(records));
+        return true;
+    }
     const PixelRect& window = lastWindow_;
     // After a sideways move, the next column at the same height comes first.
     if (sideways_ != 0) {
@@ -355,5 +388,5 @@ size_t KeptRows::bytesHeld() const
         bytes += column.bytes;
     for (const Window& window : windows_)
         bytes += window.records.capacity;
-    return bytes;
+    return bytes + regions_.bytesHeld();
 }

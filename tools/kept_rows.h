@@ -8,6 +8,7 @@
 
 #include "protocol/render_request.h"
 #include "protocol/screen_size.h"
+#include "tools/held_regions.h"
 #include "tools/pixel_rect.h"
 #include "tools/record_buffer.h"
 
@@ -21,14 +22,17 @@
 // the next window of a column is built from them and only its new rows are
 // rendered, and the work ahead renders the next coarse step's rows, or the
 // next column after a sideways move, in strips. Elsewhere a window's bytes
-// depend on the very rectangle rendered, so whole windows are kept, and
-// served only to a request for exactly that window; the work ahead renders
-// the windows the next press will likely ask for (the same move again, the
-// coarse steps both ways, the next column), one whole window at a time.
+// depend on the rectangle rendered, so the page is held in regions, each
+// rendered whole (HeldRegions): a window lying in held regions is cut from
+// them, any other is rendered alone and kept whole, served again only to a
+// request for exactly that window. The regions wanted are those of the
+// windows the next press will likely ask for (the same move again, the
+// window shown, the coarse steps both ways, the next column, the zoom
+// levels beside it), rendered ahead a region at a time.
 struct KeptRows {
-    // Renders `band` (in pixels of the reduced page) into `records`, one
+    // Renders `band` of the page reduced by `subsample` into `records`, one
     // record of pitch(band.width) bytes a row, top row first.
-    using Render = std::function<void(const PixelRect& band, unsigned char* records)>;
+    using Render = std::function<void(int subsample, const PixelRect& band, unsigned char* records)>;
 
     // The page as the window's rows were asked of it.
     struct View {
@@ -37,6 +41,10 @@ struct KeptRows {
         int pageWidth = 0; // reduced, as the viewer counts it
         int pageHeight = 0;
         bool textOnly = false; // its rows come out the same in any band
+        // The page's own size, from which the zoom levels beside it follow;
+        // 0 when not known (then none is foreseen).
+        int fullWidth = 0;
+        int fullHeight = 0;
     };
 
     // Bytes one column keeps at most (three screens of rows); its row count
@@ -72,10 +80,27 @@ struct KeptRows {
     // window before, which says what workAhead() renders.
     void serve(const View& view, const PixelRect& window, const Render& render, unsigned char* records);
 
-    // Renders one strip of the rows, or one whole window, that the next
-    // press likely wants and keeps it; false when nothing (more) is to be
+    // Renders one strip of the rows, or one region, that the next press
+    // likely wants and keeps it; false when nothing (more) is to be
     // rendered ahead. `render` draws on the page of the last window served.
     bool workAhead(const Render& render);
+
+    // The region to render ahead next, on a page held in regions: false
+    // when none is wanted. The page is the last window's; the subsample
+    // may be another (a zoom level beside it).
+    bool nextRegion(HeldRegions::Cell& cell) const;
+    // Whether `cell` is still wanted, now that other windows were shown.
+    bool wantsRegion(const HeldRegions::Cell& cell) const;
+    // Takes in a region rendered ahead (records of the cell's width, its
+    // top row first).
+    void adoptRegion(const HeldRegions::Cell& cell, RecordBuffer&& records);
+    // The windows the next press likely shows, most likely first.
+    std::vector<HeldRegions::Likely> likelyWindows() const;
+    const HeldRegions& regions() const { return regions_; }
+    // Gives the regions' memory back, for a page about to be decoded;
+    // beside() keeps those of the window shown last.
+    void releaseRegions() { regions_.clear(); }
+    void releaseRegionsBesideTheShown();
 
     // The view of the last window served, which workAhead() renders for;
     // null when the last window shown was not one kept.
@@ -124,6 +149,7 @@ struct KeptRows {
 private:
     std::vector<Column> columns_;
     std::vector<Window> windows_;
+    HeldRegions regions_;
     RecordBuffer strip_; // a strip rendered ahead, before it goes to its slots
     unsigned long useClock_ = 0;
     bool served_ = false;
@@ -133,6 +159,8 @@ private:
     int sideways_ = 0;  // -1: to the left, +1: to the right, 0: last move was not sideways
     int lastMoveX_ = 0; // the last move within the page at one subsample
     int lastMoveY_ = 0;
+    int zoom_ = 0; // the last press's change of subsample on the page: -1 in, +1 out, 0 none
+    int lastZoom_ = 1; // the last zoom's direction
 
     Column& columnFor(const View& view, int x, int width);
     Column* findColumn(const View& view, int x, int width);
@@ -142,7 +170,5 @@ private:
     Window* findWindow(const View& view, const PixelRect& window);
     // Room for one more window, never the one shown last's.
     Window& newWindow(const View& view, const PixelRect& window);
-    // The next window the reader will likely ask for that is not kept yet,
-    // rendered whole; false when there is none.
-    bool windowAhead(const Render& render);
+    static HeldRegions::Page regionPage(const View& view);
 };

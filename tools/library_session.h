@@ -65,12 +65,14 @@ struct LibrarySession {
     // device's heap ceiling refused it more, or the library says so.
     static constexpr const char* kTooLargeForMemory = "too large for the device's memory";
 
+    // Growths of the heap the device's ceiling refused so far (0 elsewhere).
+    static unsigned long heapRefusals();
+
 private:
     bool coarserFile(int index, int keep, std::string& coarser, int& chunks);
     // With the last sleep's overrun on a 10 ms tick, at most 50 ms.
     static constexpr int kErrorWaitMilliseconds = 30;
     void awaitError();
-    static unsigned long heapRefusals();
 };
 
 // Ends the tool at once with `status` after flushing standard output and

@@ -1,6 +1,8 @@
 #include "tools/page_cache.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
 #include <malloc.h>
@@ -56,6 +58,17 @@ size_t PageCache::measuredHeap()
 #else
     return 0;
 #endif
+}
+
+// Only the device's programs define it (platform/gp2x_system/heap_ceiling.cpp).
+extern "C" const ptrdiff_t gp2x_heap_ceiling __attribute__((weak));
+
+size_t PageCache::heapLeft()
+{
+    if (&gp2x_heap_ceiling == nullptr)
+        return SIZE_MAX;
+    size_t ceiling = static_cast<size_t>(gp2x_heap_ceiling), used = measuredHeap();
+    return used < ceiling ? ceiling - used : 0;
 }
 
 void PageCache::shareOneHeap()

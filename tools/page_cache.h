@@ -34,6 +34,9 @@ struct PageCache {
     // Bytes of heap in use, where the C library can tell; 0 elsewhere (then
     // only maxPages bounds the pages kept).
     static size_t measuredHeap();
+    // Bytes the heap may still grow by before the device's ceiling refuses
+    // it (SIZE_MAX where there is no ceiling).
+    static size_t heapLeft();
     // Called before the library starts: one heap for every thread, so the
     // heap figure covers the library's decoding threads too, and no arena per
     // thread is kept around.

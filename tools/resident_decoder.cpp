@@ -201,6 +201,11 @@ void ResidentDecoder::loop()
         // A strip at a time, looking for a request in between.
         if (ahead_.working())
             ahead_.step(aheadParts());
+        if (cache_) {
+            ahead_.startRegion(aheadParts());
+            if (pending_.empty())
+                worker_.resume();
+        }
         long long wait = ahead_.limitWait(lastReaderCheck_ + kReaderCheckMilliseconds - now, now);
         if (cache_ && cache_->decodingAhead())
             wait = std::min<long long>(wait, kAheadPollMilliseconds);
@@ -218,9 +223,14 @@ void ResidentDecoder::loop()
             watched.push_back(pollfd{listener_, POLLIN, 0});
         for (const Pending& coming : pending_)
             watched.push_back(pollfd{coming.client, POLLIN, 0});
+        int worker = worker_.descriptor();
+        if (worker >= 0)
+            watched.push_back(pollfd{worker, POLLIN, 0});
         int ready = poll(watched.data(), watched.size(), static_cast<int>(std::max<long long>(wait, 0)));
         if (ready < 0)
             continue;
+        if (worker >= 0 && (watched.back().revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            ahead_.regionEnded(aheadParts());
         readPending();
         if (room && (watched[0].revents & POLLIN) != 0)
             admit();
@@ -237,6 +247,11 @@ void ResidentDecoder::admit()
     if (!DecoderLink::peerIsThisUser(client, peer)) {
         close(client);
         return;
+    }
+    // A request never waits for the region under way.
+    if (worker_.busy() && !worker_.paused()) {
+        DecoderMarks::note(setup_.settings.marks, DecoderMarks::kArrivalDuringRows);
+        worker_.pause();
     }
     DecoderMarks::note(setup_.settings.marks, DecoderMarks::kRequestStart);
     int flags = fcntl(client, F_GETFL);
@@ -278,6 +293,7 @@ void ResidentDecoder::readPending()
 
 void ResidentDecoder::finish()
 {
+    worker_.release();
     // An abstract name goes with the process.
     if (DecoderLink::kAbstractNames)
         _exit(0);
@@ -299,7 +315,10 @@ bool ResidentDecoder::documentReplaced() const
 
 WorkAhead::Parts ResidentDecoder::aheadParts()
 {
-    return WorkAhead::Parts{kept_, *cache_, *rows_, arrivals_, listener_, setup_.settings.marks};
+    std::vector<int> sockets = {listener_};
+    for (const Pending& coming : pending_)
+        sockets.push_back(coming.client);
+    return WorkAhead::Parts{kept_, *cache_, *rows_, arrivals_, worker_, listener_, sockets, setup_.settings.marks};
 }
 
 bool ResidentDecoder::readersGone()
@@ -333,7 +352,8 @@ void ResidentDecoder::serve(int client, const DecoderLink::Query& query)
     DecoderMarks::note(setup_.settings.marks, DecoderMarks::kRequestEnd);
     DecoderMarks::noteHeapPeak(setup_.settings.marks);
     lastRequest_ = DecoderLink::now();
-    ahead_.requestServed(lastRequest_, setup_.settings.aheadMilliseconds);
+    if (cache_)
+        ahead_.requestServed(lastRequest_, setup_.settings.aheadMilliseconds, aheadParts());
 }
 
 // Only windows the in-process renderer would draw without a complaint are
@@ -344,6 +364,15 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     if (!cache_ || request.page < 1 || request.page > cache_->pageCount() || request.subsample < 1 ||
         request.subsample > kMaxRendererSubsample)
         return false;
+    // A page to decode gets the memory of the regions held, and the
+    // worker's: it matters more than they do.
+    bool decoded = false;
+    for (const PageCache::HeldPage& page : cache_->held())
+        decoded = decoded || (page.number == request.page && page.done && page.decoded);
+    if (!decoded) {
+        worker_.release();
+        kept_.releaseRegions();
+    }
     PageCache::HeldPage* held = cache_->pageFor(request.page);
     if (held == nullptr)
         return false;
@@ -361,13 +390,13 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     if (bytes > kMaxResidentWindowBytes)
         return false;
     records_.resize(bytes);
-    KeptRows::View view{request.page, request.subsample, fullWidth / request.subsample, fullHeight / request.subsample,
-                        textOnly(request.page)};
-    KeptRows::Render render = WorkAhead::renderer(*rows_, *held, request.subsample);
+    KeptRows::View view{request.page,           request.subsample, fullWidth / request.subsample,
+                        fullHeight / request.subsample, textOnly(request.page), fullWidth, fullHeight};
+    KeptRows::Render render = WorkAhead::renderer(*rows_, *held);
     if (KeptRows::fits(view, window))
         kept_.serve(view, window, render, records_.data());
     else {
-        render(window, records_.data());
+        render(request.subsample, window, records_.data());
         kept_.shownUnkept();
     }
     cache_->noteShown(request.page);

@@ -9,6 +9,7 @@
 
 #include "protocol/decoder_link.h"
 #include "protocol/render_request.h"
+#include "tools/ahead_worker.h"
 #include "tools/arrival_handoff.h"
 #include "tools/decoder_lock.h"
 #include "tools/decoder_settings.h"
@@ -74,6 +75,7 @@ private:
     RecordBuffer records_;
     KeptRows kept_;
     WorkAhead ahead_;
+    AheadWorker worker_;
     ArrivalHandoff arrivals_;
     // Of the page asked last, which decides whether its rows are kept.
     int textOnlyPage_ = 0;

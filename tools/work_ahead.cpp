@@ -4,20 +4,36 @@
 
 #include "tools/decoder_marks.h"
 
-KeptRows::Render WorkAhead::renderer(const WindowRows& rows, const PageCache::HeldPage& held, int subsample)
+namespace {
+
+// The page `number` decoded and held, never decoding it here.
+const PageCache::HeldPage* decodedPage(const PageCache& cache, int number)
+{
+    for (const PageCache::HeldPage& held : cache.held())
+        if (held.number == number && held.done && held.decoded)
+            return &held;
+    return nullptr;
+}
+
+} // namespace
+
+KeptRows::Render WorkAhead::renderer(const WindowRows& rows, const PageCache::HeldPage& held)
 {
     ddjvu_page_t* page = held.page;
     int fullWidth = ddjvu_page_get_width(page), fullHeight = ddjvu_page_get_height(page);
     const WindowRows* drawing = &rows;
-    return [=](const PixelRect& band, unsigned char* records) {
+    return [=](int subsample, const PixelRect& band, unsigned char* records) {
         drawing->render(page, true, fullWidth, fullHeight, subsample, band, records);
     };
 }
 
-void WorkAhead::requestServed(long long now, int aheadMilliseconds)
+void WorkAhead::requestServed(long long now, int aheadMilliseconds, const Parts& parts)
 {
     working_ = false;
     due_ = aheadMilliseconds > 0 ? now + aheadMilliseconds : -1;
+    regions_ = aheadMilliseconds > 0;
+    if (parts.worker.busy() && !parts.kept.wantsRegion(parts.worker.cell()))
+        parts.worker.release();
 }
 
 void WorkAhead::startWhenDue(long long now, bool possible)
@@ -40,19 +56,69 @@ long long WorkAhead::limitWait(long long wait, long long now) const
 void WorkAhead::step(const Parts& parts)
 {
     const KeptRows::View* view = parts.kept.viewAhead();
-    PageCache::HeldPage* held = view != nullptr ? parts.cache.pageFor(view->page) : nullptr;
+    PageCache::HeldPage* held =
+        view != nullptr && view->textOnly ? parts.cache.pageFor(view->page) : nullptr;
     if (held != nullptr) {
-        // A request that comes during a strip or window waits for it, no
-        // longer; the signal marks when it came, for the instruction counter.
+        // A request that comes during a strip waits for it, no longer; the
+        // signal marks when it came, for the instruction counter.
         bool marked = parts.arrivals.signal(parts.listener, true, DecoderMarks::kArrivalDuringRows, parts.marks);
-        bool more = parts.kept.workAhead(renderer(parts.rows, *held, view->subsample));
+        bool more = parts.kept.workAhead(renderer(parts.rows, *held));
         if (marked)
             parts.arrivals.signal(parts.listener, false, DecoderMarks::kArrivalDuringRows, parts.marks);
         if (more)
             return;
     }
+    // The page ahead gets the memory of the regions, but for the window
+    // shown's; they are rendered again once it is decoded.
+    if (parts.cache.aheadPage() != 0) {
+        parts.kept.releaseRegionsBesideTheShown();
+        parts.worker.release();
+    }
     parts.cache.startAhead();
     working_ = false;
+}
+
+void WorkAhead::startRegion(const Parts& parts)
+{
+    if (!regions_ || parts.worker.busy() || parts.cache.decodingAhead())
+        return;
+    const KeptRows::View* view = parts.kept.viewAhead();
+    HeldRegions::Cell cell;
+    const PageCache::HeldPage* held = nullptr;
+    if (view != nullptr && !view->textOnly && parts.kept.nextRegion(cell))
+        held = decodedPage(parts.cache, cell.page.number);
+    if (held == nullptr) {
+        regions_ = false;
+        return;
+    }
+    // A region never takes the room a render of the window shown needs.
+    size_t bytes = HeldRegions::bytesOf(cell);
+    if (bytes + HeldRegions::kRenderRoom > PageCache::heapLeft()) {
+        regions_ = false;
+        return;
+    }
+    KeptRows::Render render = renderer(parts.rows, *held);
+    PixelRect rect = cell.rect();
+    int subsample = cell.page.subsample;
+    auto draw = [render, rect, subsample](unsigned char* records) {
+        // A render the heap's ceiling cut short is white: not a region.
+        unsigned long refused = LibrarySession::heapRefusals();
+        render(subsample, rect, records);
+        return LibrarySession::heapRefusals() == refused;
+    };
+    if (!parts.worker.start(cell, bytes, draw, parts.sockets))
+        regions_ = false;
+}
+
+void WorkAhead::regionEnded(const Parts& parts)
+{
+    if (!parts.worker.receive())
+        return;
+    if (RecordBuffer* records = parts.worker.records())
+        parts.kept.adoptRegion(parts.worker.cell(), std::move(*records));
+    else
+        regions_ = false; // a worker that failed once is not tried again before the next request
+    parts.worker.release();
 }
 
 void WorkAhead::decodeUntilRequest(LibrarySession& session, const Parts& parts)

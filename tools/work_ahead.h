@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "tools/ahead_worker.h"
 #include "tools/arrival_handoff.h"
 #include "tools/kept_rows.h"
 #include "tools/library_session.h"
@@ -7,36 +10,51 @@
 #include "tools/window_rows.h"
 
 // When the resident decoder works ahead, and what one step of that work is.
-// A pause of the settings' aheadMilliseconds after a request starts it:
-// first what the reader's next press likely shows (KeptRows), a strip of
-// rows or a window a step, with a look for a request after each; then the
-// page the reader likely needs next, decoded by the library's thread
-// (PageCache). A request stops the work until the pause after it.
+// Right after a request, on a page held in regions, the regions the
+// reader's next press likely shows are rendered ahead one at a time by an
+// AheadWorker, which a request stops; none starts while a page decodes. A
+// pause of the settings' aheadMilliseconds after a request starts the rest:
+// on a page of text, the next press's rows (KeptRows), a strip a step, with
+// a look for a request after each; then the page the reader likely needs
+// next, decoded by the library's thread (PageCache), at a higher priority
+// than a worker's. A request stops the work until the pause after it. No
+// work ahead at all when aheadMilliseconds is 0.
 struct WorkAhead {
-    // Renders bands of `held` reduced by `subsample` with `rows`.
-    static KeptRows::Render renderer(const WindowRows& rows, const PageCache::HeldPage& held, int subsample);
+    // Renders bands of `held` with `rows`, at any subsample.
+    static KeptRows::Render renderer(const WindowRows& rows, const PageCache::HeldPage& held);
+
+    // The pieces the work uses, all the decoder's.
+    struct Parts {
+        KeptRows& kept;
+        PageCache& cache;
+        const WindowRows& rows;
+        ArrivalHandoff& arrivals;
+        AheadWorker& worker;
+        int listener;
+        // The decoder's sockets, none of which a worker keeps open.
+        std::vector<int> sockets;
+        bool marks;
+    };
 
     // A request was served at `now`: the work stops, and is due again
-    // `aheadMilliseconds` later (never when that is 0).
-    void requestServed(long long now, int aheadMilliseconds);
+    // `aheadMilliseconds` later (never when that is 0); the regions now
+    // wanted are due at once, and a region no longer wanted is given up.
+    void requestServed(long long now, int aheadMilliseconds, const Parts& parts);
     // Starts the work once it is due at `now`, when `possible`.
     void startWhenDue(long long now, bool possible);
     bool working() const { return working_; }
     // The longest the decoder may wait for a request from `now`, within `wait`.
     long long limitWait(long long wait, long long now) const;
 
-    // The pieces one step works on, all the decoder's.
-    struct Parts {
-        KeptRows& kept;
-        PageCache& cache;
-        const WindowRows& rows;
-        ArrivalHandoff& arrivals;
-        int listener;
-        bool marks;
-    };
-    // One step: a strip of rows or a window, else the start of the next
-    // page's decoding, after which the work is done.
+    // One step: a strip of rows, else the start of the next page's
+    // decoding, after which the work is done.
     void step(const Parts& parts);
+    // Starts the next region wanted, when no worker works and no page
+    // decodes (whose thread a fork would leave behind).
+    void startRegion(const Parts& parts);
+    // The worker's descriptor turned readable: what came is taken, and
+    // once all of the region came, it is held.
+    void regionEnded(const Parts& parts);
 
     // With cooperative threads the page ahead decodes only while the decoder
     // lets the library's threads run: here, until a connection arrives (the
@@ -49,4 +67,5 @@ struct WorkAhead {
 private:
     long long due_ = -1;
     bool working_ = false;
+    bool regions_ = false; // regions may be wanted
 };

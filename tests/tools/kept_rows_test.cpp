@@ -1,8 +1,9 @@
-// The decoder's kept rows and windows with a stand-in for the library:
-// every window served is the window rendered alone, whatever came before;
-// only rows not kept are rendered; the work ahead renders the next press's
-// rows in strips, or its whole window where rows depend on the rectangle
-// rendered, and stops; the memory stays bounded.
+// The decoder's kept rows, regions and windows with a stand-in for the
+// library: every window served is the window rendered alone or, where rows
+// depend on the rectangle rendered, cut from the regions rendered whole,
+// whatever came before; only rows not kept are rendered; the work ahead
+// renders the next press's rows in strips, or its regions whole, and stops;
+// the memory stays bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,10 +28,11 @@ struct StandIn {
     bool dependsOnTheRectangle = false;
     long rowsRendered = 0;
     std::vector<PixelRect> bands;
+    std::vector<int> bandSubsamples;
 
     KeptRows::Render render()
     {
-        return [this](const PixelRect& band, unsigned char* records) {
+        return [this](int subsample, const PixelRect& band, unsigned char* records) {
             size_t pitch = recordPitch(band.width);
             for (int row = 0; row < band.height; ++row) {
                 int y = band.y + band.height - 1 - row;
@@ -41,6 +43,7 @@ struct StandIn {
             }
             rowsRendered += band.height;
             bands.push_back(band);
+            bandSubsamples.push_back(subsample);
         };
     }
 
@@ -49,7 +52,28 @@ struct StandIn {
     {
         std::vector<unsigned char> records(recordPitch(window.width) * window.height);
         StandIn copy = *this;
-        copy.render()(window, records.data());
+        copy.render()(subsample, window, records.data());
+        return std::string(records.begin(), records.end());
+    }
+
+    // The window cut from the regions it lies in, each rendered whole;
+    // empty when it lies in none.
+    std::string fromRegions(const HeldRegions::Page& page, const PixelRect& window)
+    {
+        std::vector<HeldRegions::Cell> cells = HeldRegions::cellsOf(page, window);
+        if (cells.empty())
+            return "";
+        size_t pitch = recordPitch(window.width);
+        std::vector<unsigned char> records(pitch * window.height);
+        StandIn copy = *this;
+        for (const HeldRegions::Cell& cell : cells) {
+            PixelRect rect = cell.rect();
+            std::vector<unsigned char> rendered(recordPitch(rect.width) * rect.height);
+            copy.render()(page.subsample, rect, rendered.data());
+            for (int y = std::max(window.y, rect.y); y < std::min(window.y + window.height, rect.y + rect.height); ++y)
+                cutRecord(rendered.data() + (rect.y + rect.height - 1 - y) * recordPitch(rect.width),
+                          window.x - rect.x, window.width, records.data() + (window.y + window.height - 1 - y) * pitch);
+        }
         return std::string(records.begin(), records.end());
     }
 };
@@ -57,7 +81,22 @@ struct StandIn {
 struct Reader {
     KeptRows kept;
     StandIn library;
-    KeptRows::View view{1, 1, 2550, 3300, true};
+    KeptRows::View view{1, 1, 2550, 3300, true, 2550, 3300};
+
+    HeldRegions::Page page() const { return {view.page, view.subsample, view.pageWidth, view.pageHeight}; }
+    // At a subsample, the view's page reduced by it.
+    void zoomTo(int subsample)
+    {
+        view.subsample = subsample;
+        view.pageWidth = view.fullWidth / subsample;
+        view.pageHeight = view.fullHeight / subsample;
+    }
+    // What the window served must be: rendered alone, or on a page held in
+    // regions, cut from them.
+    bool servedRight(const std::string& served, const PixelRect& window)
+    {
+        return served == library.alone(window) || (!view.textOnly && served == library.fromRegions(page(), window));
+    }
 
     std::string show(const PixelRect& window)
     {
@@ -150,43 +189,77 @@ TEST(KeptRowsTest, WhenIdleItRendersTheNextPressInTheDirectionOfTravel)
     }
 }
 
-// A scanned page, whose rows depend on the rectangle rendered: whole
-// windows, the likely next ones rendered ahead, each served only to a
-// request for exactly it.
-TEST(KeptRowsTest, WhereRowsDependOnTheRectangleWholeWindowsAreRenderedAhead)
+// A scanned page, whose rows depend on the rectangle rendered: the regions
+// of the likely next windows rendered ahead, each whole (a cell of the
+// grid: the window's column at s1, the page's width coarser), and the next
+// window cut from them; a window not foreseen rendered alone.
+TEST(KeptRowsTest, WhereRowsDependOnTheRectangleRegionsAreRenderedAheadAndWindowsCutFromThem)
 {
     const int top = 3300 - kScreenHeight;
     struct Case {
         const char* what;
+        int subsample;
         PixelRect before, now, next;
+        int nextSubsample; // 0: the same
         bool renderedAhead;
     };
     const Case cases[] = {
-        {"down a coarse step again", at(930, top), at(930, top - kCoarseVerticalStep),
-         at(930, top - 2 * kCoarseVerticalStep), true},
-        {"a fine step again", at(930, 2000), at(930, 2000 - kFineStep), at(930, 2000 - 2 * kFineStep), true},
-        {"a coarse step after fine ones", at(930, 2000), at(930, 2000 - kFineStep),
-         at(930, 2000 - kFineStep - kCoarseVerticalStep), true},
-        {"back up", at(930, 2000), at(930, 2000 - kCoarseVerticalStep), at(930, 2000), true},
-        {"the next column", at(620, 500), at(930, 500), at(1240, 500), true},
-        {"a window not foreseen: rendered whole", at(620, 500), at(930, 500), at(930 + kFineStep, 500), false},
-        {"after a jump, a coarse step down", at(100, 1000), at(930, 2000), at(930, 2000 - kCoarseVerticalStep), true},
+        {"down a coarse step again", 1, at(930, top), at(930, top - kCoarseVerticalStep),
+         at(930, top - 2 * kCoarseVerticalStep), 0, true},
+        {"a fine step again", 1, at(930, 2000), at(930, 2000 - kFineStep), at(930, 2000 - 2 * kFineStep), 0, true},
+        {"a coarse step after fine ones", 1, at(930, 2000), at(930, 2000 - kFineStep),
+         at(930, 2000 - kFineStep - kCoarseVerticalStep), 0, true},
+        {"back up", 1, at(930, 2000), at(930, 2000 - kCoarseVerticalStep), at(930, 2000), 0, true},
+        {"the next column", 1, at(620, 500), at(930, 500), at(1240, 500), 0, true},
+        {"a fine step sideways at s1: not foreseen", 1, at(620, 500), at(930, 500), at(930 + kFineStep, 500), 0,
+         false},
+        {"a fine step sideways at s2: the page's width is held", 2, at(300, 500), at(300, 500 - kFineStep),
+         at(300 + kFineStep, 500 - kFineStep), 0, true},
+        {"after a jump, a coarse step down", 1, at(100, 1000), at(930, 2000), at(930, 2000 - kCoarseVerticalStep), 0,
+         true},
+        // The view keeps its offsets from the page's top left: 1290 rows
+        // down at s1 and at s2; 295 at s4 and at s3.
+        {"a zoom out, from s1", 1, at(930, 2000), at(930, 2000 - kCoarseVerticalStep), at(930, 1650 - 240 - 1290), 2,
+         true},
+        {"a zoom in, to s3 from s4", 4, at(100, 300), at(100, 300 - kFineStep), at(100, 1100 - 240 - 295), 3, true},
     };
     for (const Case& c : cases) {
         Reader reader;
         reader.view.textOnly = false;
+        reader.zoomTo(c.subsample);
         reader.show(c.before);
         reader.show(c.now);
         size_t servedBands = reader.library.bands.size();
-        int windows = reader.idle();
-        EXPECT_GT(windows, 0) << c.what;
-        EXPECT_LE(windows, 3) << c.what;
-        for (size_t i = servedBands; i < reader.library.bands.size(); ++i)
-            EXPECT_EQ(reader.library.bands[i].height, kScreenHeight) << c.what << ": whole windows only";
+        int regions = reader.idle();
+        EXPECT_GT(regions, 0) << c.what;
+        for (size_t i = servedBands; i < reader.library.bands.size(); ++i) {
+            const PixelRect& band = reader.library.bands[i];
+            int subsample = reader.library.bandSubsamples[i];
+            int pageWidth = reader.view.fullWidth / subsample, pageHeight = reader.view.fullHeight / subsample;
+            EXPECT_EQ(band.y % HeldRegions::kRegionRows, 0) << c.what << ": cells of the grid only";
+            EXPECT_EQ(band.height, std::min(HeldRegions::kRegionRows, pageHeight - band.y)) << c.what;
+            if (subsample > 1) {
+                EXPECT_EQ(band.x, 0) << c.what;
+                EXPECT_EQ(band.width, pageWidth) << c.what;
+            } else {
+                EXPECT_EQ(band.width, kScreenWidth) << c.what;
+            }
+        }
+        EXPECT_LE(reader.kept.regions().bytesHeld(), HeldRegions::kMostBytes) << c.what;
+        if (c.nextSubsample != 0)
+            reader.zoomTo(c.nextSubsample);
+        PixelRect next = c.next;
+        next.x = clampOffset(next.x, reader.view.pageWidth, kScreenWidth);
+        next.y = clampOffset(next.y, reader.view.pageHeight, kScreenHeight);
         long before = reader.library.rowsRendered;
-        std::string served = reader.show(c.next);
-        EXPECT_TRUE(served == reader.library.alone(c.next)) << c.what;
-        EXPECT_EQ(reader.library.rowsRendered - before, c.renderedAhead ? 0 : kScreenHeight) << c.what;
+        std::string served = reader.show(next);
+        if (c.renderedAhead) {
+            EXPECT_TRUE(served == reader.library.fromRegions(reader.page(), next)) << c.what;
+            EXPECT_EQ(reader.library.rowsRendered, before) << c.what << ": the next press renders nothing";
+        } else {
+            EXPECT_TRUE(served == reader.library.alone(next)) << c.what;
+            EXPECT_EQ(reader.library.rowsRendered - before, kScreenHeight) << c.what;
+        }
     }
 }
 
@@ -225,7 +298,7 @@ TEST(KeptRowsTest, WindowsOfOneOriginAndOtherSizesAreKeptApart)
             if (c.idleBetween)
                 reader.idle();
             std::string served = reader.show(window);
-            ASSERT_TRUE(served == reader.library.alone(window))
+            ASSERT_TRUE(reader.servedRight(served, window))
                 << c.what << ": " << window.width << "x" << window.height << "+" << window.x << "+" << window.y;
             ASSERT_LE(reader.kept.windows().size(), KeptRows::kMaxWindows) << c.what;
         }
@@ -236,7 +309,7 @@ TEST(KeptRowsTest, WindowsOfOneOriginAndOtherSizesAreKeptApart)
             const PixelRect& window = c.windows[c.windows.size() - 1 - i];
             long before = reader.library.rowsRendered;
             std::string again = reader.show(window);
-            EXPECT_TRUE(again == reader.library.alone(window)) << c.what;
+            EXPECT_TRUE(reader.servedRight(again, window)) << c.what;
             EXPECT_EQ(reader.library.rowsRendered, before)
                 << c.what << ": the window " << i << " before the last is kept, " << window.width << "x"
                 << window.height;
@@ -318,12 +391,12 @@ TEST(KeptRowsTest, KeptRangesGrowTowardsTheWindowAndDropTheFarSide)
 }
 
 // A long random walk of presses, zooms and page turns with idle spells:
-// every window is the one rendered alone, and the rows kept stay within
-// their room.
-TEST(KeptRowsTest, ARandomReadingGetsExactlyTheWindowsRenderedAlone)
+// every window is the one rendered alone or cut from regions rendered
+// whole, and what is kept stays within its room.
+TEST(KeptRowsTest, ARandomReadingGetsTheWindowsRenderedAloneOrCutFromRegions)
 {
     for (bool textOnly : {true, false}) {
-    SCOPED_TRACE(textOnly ? "rows kept" : "whole windows kept");
+    SCOPED_TRACE(textOnly ? "rows kept" : "regions held");
     Reader reader;
     reader.view.textOnly = textOnly;
     std::mt19937 random(2023);
@@ -337,22 +410,21 @@ TEST(KeptRowsTest, ARandomReadingGetsExactlyTheWindowsRenderedAlone)
         case 4: x += kCoarseHorizontalStep; break;
         case 5: x -= kCoarseHorizontalStep; break;
         case 6: reader.view.page = 1 + static_cast<int>(random() % 4); break;
-        case 7: reader.view.subsample = 1 + static_cast<int>(random() % 2); break;
+        case 7: reader.zoomTo(1 + static_cast<int>(random() % 3)); break;
         default: reader.idle(); break;
         }
-        int width = 2550 / reader.view.subsample, height = 3300 / reader.view.subsample;
-        reader.view.pageWidth = width;
-        reader.view.pageHeight = height;
+        int width = reader.view.pageWidth, height = reader.view.pageHeight;
         // Now and then a window partly off the page, as a request may ask.
         x = random() % 50 == 0 ? width - 100 : clampOffset(x, width, kScreenWidth);
         y = random() % 50 == 0 ? height - 100 : clampOffset(y, height, kScreenHeight);
         PixelRect window = at(x, y);
         std::string served = reader.show(window);
-        ASSERT_TRUE(served == reader.library.alone(window))
+        ASSERT_TRUE(reader.servedRight(served, window))
             << "press " << press << ": page " << reader.view.page << ", s" << reader.view.subsample << ", " << x
             << "+" << y;
-        ASSERT_LE(reader.kept.bytesHeld(),
-                  KeptRows::kMaxColumns * KeptRows::kColumnBytes + KeptRows::kMaxWindows * KeptRows::kWindowBytes);
+        ASSERT_LE(reader.kept.bytesHeld(), KeptRows::kMaxColumns * KeptRows::kColumnBytes +
+                                               KeptRows::kMaxWindows * KeptRows::kWindowBytes +
+                                               HeldRegions::kMostBytes);
         ASSERT_LE(reader.kept.columns().size(), KeptRows::kMaxColumns);
         ASSERT_LE(reader.kept.windows().size(), KeptRows::kMaxWindows);
     }

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -35,6 +36,7 @@
 #include "tests/tools/window_request.h"
 #include "tools/decoder_settings.h"
 #include "tools/reader_process.h"
+#include "tools/held_regions.h"
 #include "tools/resident_decoder.h"
 
 namespace {
@@ -165,6 +167,53 @@ protected:
         return sockets[0];
     }
 
+    // `request` of a page `size` as the decoder cuts it from the regions it
+    // lies in, each rendered alone by the tool; empty when it lies in none.
+    std::string cutFromRegions(const WindowRequest& request, const std::string& document, const PageSize& size)
+    {
+        PixelRect window{request.x, request.y, request.width, request.height};
+        std::vector<HeldRegions::Cell> cells = HeldRegions::cellsOf(
+            {request.page, request.subsample, size.width / request.subsample, size.height / request.subsample}, window);
+        if (cells.empty())
+            return "";
+        size_t pitch = recordPitch(request.width);
+        std::string cut(pitch * request.height, '\0');
+        for (const HeldRegions::Cell& cell : cells) {
+            PixelRect rect = cell.rect();
+            std::string region =
+                inProcess(rendererArguments({request.page, rect.width, rect.height, rect.x, rect.y, request.subsample},
+                                            document))
+                    .output;
+            if (region.size() != recordPitch(rect.width) * rect.height)
+                return "";
+            for (int y = std::max(window.y, rect.y); y < std::min(window.y + window.height, rect.y + rect.height); ++y)
+                cutRecord(reinterpret_cast<const unsigned char*>(region.data()) +
+                              (rect.y + rect.height - 1 - y) * recordPitch(rect.width),
+                          window.x - rect.x, window.width,
+                          reinterpret_cast<unsigned char*>(&cut[(window.y + window.height - 1 - y) * pitch]));
+        }
+        return cut;
+    }
+
+    // The same status and complaints as the tool alone, and its bytes or,
+    // on a page the decoder holds in regions, those cut from them. True
+    // when they were cut.
+    bool expectServedAsInProcess(const WindowRequest& request, const std::string& document, const PageSize& size,
+                                 const std::vector<std::string>& more = {})
+    {
+        std::vector<std::string> arguments = rendererArguments(request, document);
+        ProcessResult ours = resident(arguments, more);
+        ProcessResult theirs = inProcess(arguments);
+        EXPECT_EQ(ours.exitStatus, theirs.exitStatus);
+        EXPECT_EQ(ours.errors, theirs.errors);
+        EXPECT_EQ(ours.output.size(), theirs.output.size());
+        if (ours.output == theirs.output)
+            return false;
+        EXPECT_TRUE(ours.output == cutFromRegions(request, document, size))
+            << "neither rendered alone nor cut from its regions";
+        return true;
+    }
+
     void expectSameAsInProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& more = {})
     {
         ProcessResult ours = resident(arguments, more);
@@ -206,7 +255,7 @@ TEST_F(ResidentDecoderTest, SameBytesComplaintsAndStatusesAsDecodingInTheTool)
 
     for (const WindowRequest& request : good) {
         SCOPED_TRACE(describe(request));
-        expectSameAsInProcess(rendererArguments(request, book));
+        expectServedAsInProcess(request, book, kMultiPageSizes[request.page - 1]);
     }
     std::vector<std::string> lines = trace();
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), good.size());
@@ -227,12 +276,14 @@ TEST_F(ResidentDecoderTest, SameBytesComplaintsAndStatusesAsDecodingInTheTool)
     EXPECT_EQ(socketCount(), 2u);
 }
 
-// Windows the decoder builds from rows it kept or rendered ahead are the
-// windows the tool renders alone: a reader's presses over scanned pages
-// (scrolls by coarse and fine steps both ways, sideways, zooms in and out,
-// page turns) and over a picture, whose rows are never reused, with the
-// decoder working ahead between them, and windows partly off the page.
-TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
+// Windows the decoder serves are the windows the tool renders alone or,
+// on pages held in regions, cut exactly from the tool's renders of those
+// regions, and each within the page rendered whole: at most one pixel in a
+// thousand off, by one 565 step at most. A reader's presses over scanned
+// pages (scrolls by coarse and fine steps both ways, sideways, zooms in and
+// out, page turns) and over a picture, with the decoder working ahead
+// between them, and windows partly off the page.
+TEST_F(ResidentDecoderTest, WindowsServedAreRenderedAloneOrCutFromRegionsAndWithinTheWholePage)
 {
     const int width = 1275, height = 1650;
     // Backgrounds full of detail, where the library's wavelets show in the
@@ -304,11 +355,70 @@ TEST_F(ResidentDecoderTest, WindowsMadeOfKeptRowsAreTheWindowsRenderedAlone)
         presses.push_back(view);
     }
     const std::vector<std::string> workAhead = {"DJVU320_DECODER_AHEAD_MS=1"};
+    std::map<std::pair<int, int>, std::string> wholePages;
+    // Page 3, the picture, is half as large as the others.
+    auto pageSize = [&](int page) { return page == 3 ? std::pair{width / 2, height / 2} : std::pair{width, height}; };
+    int cut = 0;
     for (const WindowRequest& press : presses) {
         SCOPED_TRACE(describe(press));
-        expectSameAsInProcess(rendererArguments(press, document), workAhead);
+        std::vector<std::string> arguments = rendererArguments(press, document);
+        ProcessResult ours = resident(arguments, workAhead);
+        ProcessResult theirs = inProcess(arguments);
+        EXPECT_EQ(ours.exitStatus, theirs.exitStatus);
+        EXPECT_EQ(ours.errors, theirs.errors);
+        if (ours.output != theirs.output) {
+            PageSize size{pageSize(press.page).first, pageSize(press.page).second, 300};
+            EXPECT_TRUE(ours.output == cutFromRegions(press, document, size))
+                << "neither rendered alone nor cut from its regions";
+            ++cut;
+        }
+        // Within the page rendered whole at the subsample.
+        std::string& whole = wholePages[{press.page, press.subsample}];
+        if (whole.empty())
+            whole = inProcess({"-page=" + std::to_string(press.page), "-subsample=" + std::to_string(press.subsample),
+                               document})
+                        .output;
+        int pageWidth = pageSize(press.page).first / press.subsample;
+        int pageHeight = pageSize(press.page).second / press.subsample;
+        ScreenPicture served, page;
+        bool zero = false;
+        ASSERT_TRUE(readRecords(ours.output, press.width, press.height, served, zero));
+        ASSERT_TRUE(readRecords(whole, pageWidth, pageHeight, page, zero));
+        if (press.x + press.width <= pageWidth && press.y + press.height <= pageHeight) {
+            ScreenPicture expected = page.cut(press.x, pageHeight - press.y - press.height, press.width, press.height);
+            ScreenPicture alone;
+            ASSERT_TRUE(readRecords(theirs.output, press.width, press.height, alone, zero));
+            // How far from the page: pixels off, and the largest step.
+            auto offThePage = [&](const ScreenPicture& window, int& largest) {
+                long off = 0;
+                largest = 0;
+                for (size_t i = 0; i < window.pixels.size(); ++i) {
+                    int steps = stepsApart(window.pixels[i], expected.pixels[i]);
+                    off += steps > 0 ? 1 : 0;
+                    largest = std::max(largest, steps);
+                }
+                return off;
+            };
+            int largest = 0, largestAlone = 0;
+            long off = offThePage(served, largest), offAlone = offThePage(alone, largestAlone);
+            long pixels = static_cast<long>(served.pixels.size());
+            if (press.page != 3) {
+                // A scanned page: its windows come out as the page does.
+                EXPECT_LE(off * 1000, pixels) << off << " pixels off the whole page";
+                EXPECT_LE(largest, 1);
+            } else {
+                // A photograph of noise at the page's resolution, where even a
+                // window rendered alone is 1 % off the page near its edges: cut
+                // from regions, a window may have seams inside too, at most
+                // 0.5 % more and one step further.
+                EXPECT_LE((off - offAlone) * 200, pixels) << off << " pixels off the whole page, " << offAlone
+                                                          << " alone";
+                EXPECT_LE(largest, largestAlone + 1);
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
+    EXPECT_GT(cut, 0) << "no window was cut from regions rendered ahead";
     std::vector<std::string> lines = trace();
     for (const std::string& line : lines)
         EXPECT_EQ(line, "resident");
@@ -702,7 +812,7 @@ TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceIsShownFromItsFirstBackgroun
     EXPECT_GT(triedAlone - again, decode / 2) << "page 2 was not tried alone";
     expectCoarser(first, book);
     // Held by the decoder: the same window again costs it little.
-    expectSameAsInProcess(huge, quickAhead);
+    expectServedAsInProcess(window, book, {1800, 1800, 300}, quickAhead);
     EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - triedAlone, decode / 3);
     EXPECT_EQ(decoderPids(), pids);
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", "resident", "resident", "resident"}));
@@ -720,7 +830,7 @@ TEST_F(ResidentDecoderTest, PageThatFitsOnlyAloneIsDecodedAloneAndServed)
     ASSERT_EQ(pids.size(), 1u);
     processorSecondsOnceIdle(pids[0], 0.5);
     for (int x : {0, 320, 640})
-        expectSameAsInProcess(rendererArguments({2, 320, 240, x, 500, 1}, book), quickAhead);
+        expectServedAsInProcess({2, 320, 240, x, 500, 1}, book, {1300, 1300, 300}, quickAhead);
     EXPECT_EQ(decoderPids(), pids);
     EXPECT_EQ(trace(), std::vector<std::string>(4, "resident"));
 }

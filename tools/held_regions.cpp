@@ -1,0 +1,179 @@
+#include "tools/held_regions.h"
+
+#include <algorithm>
+#include <new>
+
+#include "protocol/render_request.h"
+
+namespace {
+
+bool samePage(const HeldRegions::Page& a, const HeldRegions::Page& b)
+{
+    return a.number == b.number && a.subsample == b.subsample && a.width == b.width && a.height == b.height;
+}
+
+} // namespace
+
+PixelRect HeldRegions::Cell::rect() const
+{
+    int from = index * kRegionRows;
+    return PixelRect{x, from, width, std::min(page.height, from + kRegionRows) - from};
+}
+
+bool HeldRegions::Cell::operator==(const Cell& other) const
+{
+    return samePage(page, other.page) && x == other.x && width == other.width && index == other.index;
+}
+
+std::vector<HeldRegions::Cell> HeldRegions::cellsOf(const Page& page, const PixelRect& window)
+{
+    std::vector<Cell> cells;
+    // Only windows on the page: the cells hold nothing beside it.
+    if (page.subsample < 1 || window.width <= 0 || window.height <= 0 || window.x < 0 || window.y < 0 ||
+        window.x > page.width - window.width || window.y > page.height - window.height)
+        return cells;
+    Cell cell;
+    cell.page = page;
+    cell.x = page.subsample == 1 ? window.x : 0;
+    cell.width = page.subsample == 1 ? window.width : page.width;
+    for (int index = (window.y + window.height - 1) / kRegionRows; index >= window.y / kRegionRows; --index) {
+        cell.index = index;
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+size_t HeldRegions::bytesOf(const Cell& cell)
+{
+    return static_cast<size_t>(recordPitch(cell.width)) * static_cast<size_t>(cell.rect().height);
+}
+
+HeldRegions::Held* HeldRegions::find(const Cell& cell)
+{
+    for (Held& held : held_)
+        if (held.cell == cell)
+            return &held;
+    return nullptr;
+}
+
+const HeldRegions::Held* HeldRegions::find(const Cell& cell) const
+{
+    for (const Held& held : held_)
+        if (held.cell == cell)
+            return &held;
+    return nullptr;
+}
+
+bool HeldRegions::serve(const Page& page, const PixelRect& window, unsigned char* records)
+{
+    std::vector<Cell> cells = cellsOf(page, window);
+    if (cells.empty())
+        return false;
+    std::vector<Held*> found;
+    for (const Cell& cell : cells) {
+        Held* held = find(cell);
+        if (held == nullptr)
+            return false;
+        found.push_back(held);
+    }
+    size_t pitch = static_cast<size_t>(recordPitch(window.width));
+    // Window row r shows page row top - 1 - r; each cell's records start at its top row.
+    int top = window.y + window.height;
+    for (Held* held : found) {
+        held->lastUse = ++useClock_;
+        PixelRect rect = held->cell.rect();
+        int cellTop = rect.y + rect.height;
+        size_t cellPitch = static_cast<size_t>(recordPitch(rect.width));
+        for (int y = std::min(top, cellTop) - 1; y >= std::max(window.y, rect.y); --y)
+            cutRecord(held->records.data() + static_cast<size_t>(cellTop - 1 - y) * cellPitch, window.x - rect.x,
+                      window.width, records + static_cast<size_t>(top - 1 - y) * pitch);
+    }
+    return true;
+}
+
+std::vector<HeldRegions::Cell> HeldRegions::wantedCells(const std::vector<Likely>& likely)
+{
+    std::vector<Cell> wanted;
+    size_t bytes = 0;
+    for (const Likely& next : likely)
+        for (const Cell& cell : cellsOf(next.page, next.window)) {
+            if (std::find(wanted.begin(), wanted.end(), cell) != wanted.end())
+                continue;
+            if (bytes + bytesOf(cell) > kMostBytes)
+                return wanted;
+            bytes += bytesOf(cell);
+            wanted.push_back(cell);
+        }
+    return wanted;
+}
+
+bool HeldRegions::nextCell(const std::vector<Likely>& likely, Cell& next) const
+{
+    for (const Cell& cell : wantedCells(likely))
+        if (find(cell) == nullptr) {
+            next = cell;
+            return true;
+        }
+    return false;
+}
+
+bool HeldRegions::wanted(const std::vector<Likely>& likely, const Cell& cell)
+{
+    std::vector<Cell> cells = wantedCells(likely);
+    return std::find(cells.begin(), cells.end(), cell) != cells.end();
+}
+
+void HeldRegions::adopt(const Cell& cell, const unsigned char* records, const std::vector<Likely>& likely)
+{
+    RecordBuffer copy;
+    // Where the heap is full (the device's), the cell is not held.
+    try {
+        copy.resize(bytesOf(cell));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    std::copy(records, records + copy.size, copy.data());
+    adopt(cell, std::move(copy), likely);
+}
+
+void HeldRegions::adopt(const Cell& cell, RecordBuffer&& records, const std::vector<Likely>& likely)
+{
+    if (find(cell) != nullptr || records.size != bytesOf(cell))
+        return;
+    std::vector<Cell> keep = wantedCells(likely);
+    size_t bytes = bytesOf(cell);
+    while (bytesHeld() + bytes > kMostBytes) {
+        auto oldest = held_.end();
+        for (auto at = held_.begin(); at != held_.end(); ++at)
+            if (std::find(keep.begin(), keep.end(), at->cell) == keep.end() &&
+                (oldest == held_.end() || at->lastUse < oldest->lastUse))
+                oldest = at;
+        // Every cell held is wanted more: this one waits its turn.
+        if (oldest == held_.end())
+            return;
+        held_.erase(oldest);
+    }
+    held_.emplace_back();
+    Held& made = held_.back();
+    made.cell = cell;
+    made.records = std::move(records);
+    made.lastUse = ++useClock_;
+}
+
+void HeldRegions::keepOnly(const std::vector<Likely>& likely)
+{
+    std::vector<Cell> keep = wantedCells(likely);
+    held_.erase(std::remove_if(held_.begin(), held_.end(),
+                               [&](const Held& held) {
+                                   return std::find(keep.begin(), keep.end(), held.cell) == keep.end();
+                               }),
+                held_.end());
+}
+
+size_t HeldRegions::bytesHeld() const
+{
+    size_t bytes = 0;
+    for (const Held& held : held_)
+        bytes += held.records.size;
+    return bytes;
+}
