@@ -1,5 +1,7 @@
 #include "bench/bench.h"
 
+#include "protocol/segment_window.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -197,6 +199,14 @@ std::vector<std::string> rendererCommand(const RenderRequest& request, const std
     std::vector<std::string> words = request.arguments();
     command.insert(command.end(), words.begin(), words.end());
     return command;
+}
+
+std::vector<int> coarseOffsets(int scaled, int window, int step)
+{
+    std::vector<int> offsets = {0};
+    while (offsets.back() < clampOffset(INT32_MAX, scaled, window))
+        offsets.push_back(clampOffset(offsets.back() + step, scaled, window));
+    return offsets;
 }
 
 std::vector<std::string> ddjvuCommand(const RenderRequest& request)

@@ -59,6 +59,9 @@ std::vector<long> pageData(const Bench& bench, const std::string& document);
 // The page with the most data that has a page after it (for a page turn),
 // and the page whose data is the median of all pages.
 int densestPage(const Bench& bench, const std::string& document);
+// The offsets the view reaches from 0 by steps of `step` on a reduced page of
+// `scaled` pixels, its clamp bringing the last one to the page's edge.
+std::vector<int> coarseOffsets(int scaled, int window, int step);
 int textPage(const Bench& bench, const std::string& document);
 
 // The renderer on `request` (the viewer's protocol) and DjVuLibre's ddjvu on
@@ -95,6 +98,9 @@ void residentRows(Bench& bench, const std::string& label, const std::string& doc
 void startupRows(Bench& bench, const std::string& viewer, const std::string& probe, const std::string& few,
                  const std::string& many, const std::string& largest, int largestPage, const std::string& tiny);
 void scanRows(Bench& bench, const std::vector<int>& pageCounts);
+// Windows cut from the decoder's regions and rendered alone, each against
+// the page rendered whole, on these (document, page) pairs.
+void fidelityRows(Bench& bench, const std::vector<std::pair<std::string, int>>& pages);
 // The modes that run in a fresh process: one scan, printed as a line.
 int scanOnce(int pages);
 // Redraws when the decoder is stopped or its peers send nothing, on the host.

@@ -123,6 +123,19 @@ DeviceCounting deviceCounting(const Bench& bench)
     return {kEmulator, plugin, device + "/stage/.tools"};
 }
 
+// The pages whose windows are held to the page rendered whole: the 300 dpi
+// book's densest page and a text page, the colour pages of the lizard
+// book, and a page of the Russian book, where they are there.
+std::vector<std::pair<std::string, int>> fidelityPages(const Bench& bench, const std::string& book, int densest)
+{
+    std::vector<std::pair<std::string, int>> pages = {{book, densest}, {book, textPage(bench, book)}};
+    if (fs::exists(kSlowColourPages))
+        pages.insert(pages.end(), {{kSlowColourPages, 4}, {kSlowColourPages, 5}});
+    if (fs::exists("djvulibre-book-ru.djvu"))
+        pages.push_back({"djvulibre-book-ru.djvu", 39});
+    return pages;
+}
+
 void measureAll(Bench& bench, const std::string& docs, const DeviceCounting& device)
 {
     const std::string few = "lizard2002.djvu", book300 = "djvu3spec.djvu", book400 = "djvulibre-book-en.djvu";
@@ -173,6 +186,8 @@ void measureAll(Bench& bench, const std::string& docs, const DeviceCounting& dev
     }
     say("the renderer with its resident decoder");
     residentRows(bench, "300 dpi", book300, page300, textPage(bench, book300), device);
+    say("windows cut from the decoder's regions against the page");
+    fidelityRows(bench, fidelityPages(bench, book300, page300));
     if (!device.tools.empty() && fs::exists(kSlowColourPages)) {
         say("a press during a decode ahead on the device build");
         deviceAheadWait(bench, device, kSlowColourPages, lags());
@@ -311,6 +326,17 @@ int main(int argc, char** argv)
         printTable(bench.rows);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "fidelity") {
+        const std::string book = "djvu3spec.djvu";
+        workBeside(book);
+        std::string docs = setting("DOCS", kRepository + "/../shared/docs");
+        for (const char* other : {kSlowColourPages, "djvulibre-book-ru.djvu"})
+            if (fs::exists(docs + "/" + other))
+                fs::create_symlink(docs + "/" + other, other);
+        fidelityRows(bench, fidelityPages(bench, book, densestPage(bench, book)));
+        printTable(bench.rows);
+        return 0;
+    }
     if (arguments.size() == 1 && arguments[0] == "device-failed-page") {
         DeviceCounting device = deviceCounting(bench);
         if (device.tools.empty())
@@ -323,7 +349,7 @@ int main(int argc, char** argv)
     }
     if (!arguments.empty()) {
         fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS] | "
-                        "decoder-faults | device-pause [SECONDS] | device-failed-page | device-sweeps]\n");
+                        "decoder-faults | device-pause [SECONDS] | device-failed-page | device-sweeps | fidelity]\n");
         return 2;
     }
     return measure(bench);

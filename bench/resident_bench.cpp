@@ -311,16 +311,6 @@ struct DeviceSession {
     }
 };
 
-// The offsets the view reaches from 0 by steps of `step` on a reduced page of
-// `scaled` pixels, its clamp bringing the last one to the page's edge.
-std::vector<int> coarseOffsets(int scaled, int window, int step)
-{
-    std::vector<int> offsets = {0};
-    while (offsets.back() < clampOffset(INT32_MAX, scaled, window))
-        offsets.push_back(clampOffset(offsets.back() + step, scaled, window));
-    return offsets;
-}
-
 // Every coarse window of a page, each one press (down, up or right) from the
 // one before: down the first column, up the next, and so on.
 std::vector<std::pair<int, int>> serpentine(const std::vector<int>& columns, const std::vector<int>& rows)

@@ -15,7 +15,7 @@ AheadWorker::~AheadWorker()
     release();
 }
 
-bool AheadWorker::start(const HeldRegions::Cell& cell, size_t bytes, const Render& render,
+bool AheadWorker::start(const HeldRegions::Cell& cell, size_t workBytes, size_t bytes, const Render& render,
                         const std::vector<int>& descriptors)
 {
     release();
@@ -47,8 +47,9 @@ bool AheadWorker::start(const HeldRegions::Cell& cell, size_t bytes, const Rende
         // with the hang-up the kernel sends such a group.
         signal(SIGHUP, SIG_DFL);
         setpriority(PRIO_PROCESS, 0, 19);
-        const unsigned char* at = records_.data();
-        size_t left = render(records_.data()) ? bytes : 0;
+        unsigned char* work = new (std::nothrow) unsigned char[workBytes < bytes ? bytes : workBytes];
+        const unsigned char* at = work;
+        size_t left = work != nullptr && render(work) ? bytes : 0;
         while (left > 0) {
             ssize_t sent = write(ends[1], at, left);
             if (sent < 0 && errno == EINTR)

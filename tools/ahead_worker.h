@@ -27,10 +27,12 @@ struct AheadWorker {
     AheadWorker(const AheadWorker&) = delete;
     AheadWorker& operator=(const AheadWorker&) = delete;
 
-    // Starts rendering `cell` by `render` into records of `bytes`, the
-    // worker closing `descriptors` (the decoder's sockets) first. False
-    // when it could not start.
-    bool start(const HeldRegions::Cell& cell, size_t bytes, const Render& render, const std::vector<int>& descriptors);
+    // Starts rendering `cell` by `render` into `workBytes` of the worker's
+    // own, of which it sends back the first `bytes`; the worker closes
+    // `descriptors` (the decoder's sockets) first. False when it could
+    // not start.
+    bool start(const HeldRegions::Cell& cell, size_t workBytes, size_t bytes, const Render& render,
+               const std::vector<int>& descriptors);
     bool busy() const { return process_ > 0; }
     bool paused() const { return paused_; }
     const HeldRegions::Cell& cell() const { return cell_; }

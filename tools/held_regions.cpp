@@ -1,6 +1,8 @@
 #include "tools/held_regions.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "protocol/render_request.h"
@@ -14,10 +16,18 @@ bool samePage(const HeldRegions::Page& a, const HeldRegions::Page& b)
 
 } // namespace
 
+int HeldRegions::cellRows(const Page& page)
+{
+    if (page.subsample > 1 && page.height > 0 &&
+        2 * static_cast<uint64_t>(page.width) * static_cast<uint64_t>(page.height) <= kWholePageBytes)
+        return page.height;
+    return kRegionRows;
+}
+
 PixelRect HeldRegions::Cell::rect() const
 {
-    int from = index * kRegionRows;
-    return PixelRect{x, from, width, std::min(page.height, from + kRegionRows) - from};
+    int rows = cellRows(page), from = index * rows;
+    return PixelRect{x, from, width, std::min(page.height, from + rows) - from};
 }
 
 bool HeldRegions::Cell::operator==(const Cell& other) const
@@ -36,7 +46,8 @@ std::vector<HeldRegions::Cell> HeldRegions::cellsOf(const Page& page, const Pixe
     cell.page = page;
     cell.x = page.subsample == 1 ? window.x : 0;
     cell.width = page.subsample == 1 ? window.width : page.width;
-    for (int index = (window.y + window.height - 1) / kRegionRows; index >= window.y / kRegionRows; --index) {
+    int rows = cellRows(page);
+    for (int index = (window.y + window.height - 1) / rows; index >= window.y / rows; --index) {
         cell.index = index;
         cells.push_back(cell);
     }
@@ -45,7 +56,15 @@ std::vector<HeldRegions::Cell> HeldRegions::cellsOf(const Page& page, const Pixe
 
 size_t HeldRegions::bytesOf(const Cell& cell)
 {
-    return static_cast<size_t>(recordPitch(cell.width)) * static_cast<size_t>(cell.rect().height);
+    return 2 * static_cast<size_t>(cell.width) * static_cast<size_t>(cell.rect().height);
+}
+
+void HeldRegions::pack(unsigned char* records, int width, int rows)
+{
+    size_t pitch = static_cast<size_t>(recordPitch(width)), packed = 2 * static_cast<size_t>(width);
+    // Row r moves down to r * packed, never over a row still to move.
+    for (int row = 1; row < rows; ++row)
+        memmove(records + row * packed, records + row * pitch, packed);
 }
 
 HeldRegions::Held* HeldRegions::find(const Cell& cell)
@@ -83,7 +102,7 @@ bool HeldRegions::serve(const Page& page, const PixelRect& window, unsigned char
         held->lastUse = ++useClock_;
         PixelRect rect = held->cell.rect();
         int cellTop = rect.y + rect.height;
-        size_t cellPitch = static_cast<size_t>(recordPitch(rect.width));
+        size_t cellPitch = 2 * static_cast<size_t>(rect.width);
         for (int y = std::min(top, cellTop) - 1; y >= std::max(window.y, rect.y); --y)
             cutRecord(held->records.data() + static_cast<size_t>(cellTop - 1 - y) * cellPitch, window.x - rect.x,
                       window.width, records + static_cast<size_t>(top - 1 - y) * pitch);
@@ -125,15 +144,18 @@ bool HeldRegions::wanted(const std::vector<Likely>& likely, const Cell& cell)
 
 void HeldRegions::adopt(const Cell& cell, const unsigned char* records, const std::vector<Likely>& likely)
 {
-    RecordBuffer copy;
+    RecordBuffer pixels;
     // Where the heap is full (the device's), the cell is not held.
     try {
-        copy.resize(bytesOf(cell));
+        pixels.resize(bytesOf(cell));
     } catch (const std::bad_alloc&) {
         return;
     }
-    std::copy(records, records + copy.size, copy.data());
-    adopt(cell, std::move(copy), likely);
+    PixelRect rect = cell.rect();
+    for (int row = 0; row < rect.height; ++row)
+        memcpy(pixels.data() + 2 * static_cast<size_t>(rect.width) * row,
+               records + static_cast<size_t>(recordPitch(rect.width)) * row, 2 * static_cast<size_t>(rect.width));
+    adopt(cell, std::move(pixels), likely);
 }
 
 void HeldRegions::adopt(const Cell& cell, RecordBuffer&& records, const std::vector<Likely>& likely)

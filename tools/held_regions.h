@@ -10,17 +10,26 @@
 // Regions of pages whose rows depend on the rectangle rendered (a wavelet
 // background, colours), each rendered by one call of the library and held
 // whole, so that a window lying in held regions is cut from them and costs
-// a copy. A region is a cell of a grid on the reduced page: kRegionRows rows
-// high, counted from the page's bottom; at subsample 1 as wide as the
-// window's column (the whole width would cost some eight windows a cell),
-// coarser the page's whole width, so a window cut from cells has seams only
-// along their rows: full-width cells come out as the page rendered whole.
+// a copy. A region is a cell of a grid on the reduced page, counted from
+// the page's bottom: at subsample 1 kRegionRows high and as wide as the
+// window's column (the whole width would cost some eight windows a cell);
+// coarser, the whole page where it takes at most kWholePageBytes, so every
+// window is cut from the page rendered whole, else kRegionRows of the
+// page's whole width, so a window has seams only along cell rows. A cell
+// holds its pixels alone, two bytes each; a window cut from it gets the
+// records' zero third back.
 //
 // Which cells to render comes from the windows the reader will likely ask
 // for next, most likely first (KeptRows foresees them); each cell is then
 // rendered ahead on its own (AheadWorker) and taken in by adopt().
 struct HeldRegions {
-    static constexpr int kRegionRows = kScreenHeight;
+    // Two screens: measured on the shared books' heaviest pages, windows cut
+    // from cells of 480 rows come out as the page rendered whole at s3 and
+    // coarser, where cells of 240 rows differ as much as windows rendered
+    // alone (bench fidelity).
+    static constexpr int kRegionRows = 2 * kScreenHeight;
+    // A page at s2 or coarser of at most this many bytes is one cell.
+    static constexpr size_t kWholePageBytes = 2u << 20;
     // Bytes of cells held at most: the window's cells, the coarse steps
     // both ways and the zoom levels beside it.
     static constexpr size_t kMostBytes = 4u << 20;
@@ -37,7 +46,10 @@ struct HeldRegions {
         int height = 0;
     };
 
-    // One cell: rows [index * kRegionRows, ...) of columns [x, x + width).
+    // Rows of each cell of `page`. Pure.
+    static int cellRows(const Page& page);
+
+    // One cell: rows [index * cellRows(page), ...) of columns [x, x + width).
     struct Cell {
         Page page;
         int x = 0;
@@ -52,8 +64,11 @@ struct HeldRegions {
     // The cells a `window` of `page` lies in, top first (the order a reader
     // going down the page meets them). Pure.
     static std::vector<Cell> cellsOf(const Page& page, const PixelRect& window);
-    // Bytes a cell's records take.
+    // Bytes a cell's pixels take, two a pixel.
     static size_t bytesOf(const Cell& cell);
+    // Keeps the pixels of `rows` records of `width` (pitch recordPitch),
+    // two bytes each, one row after another in the same memory.
+    static void pack(unsigned char* records, int width, int rows);
 
     // Fills `records` with `window` when every row of it lies in held
     // cells; false, and nothing written, when one is missing.
@@ -72,10 +87,10 @@ struct HeldRegions {
     // True when `cell` is among those the likely windows want.
     static bool wanted(const std::vector<Likely>& likely, const Cell& cell);
 
-    // Takes in the records of `cell`, rendered whole (a record of its
-    // width a row, its top row first), making room by dropping the held
-    // cells least recently used, never one `likely` wants.
-    void adopt(const Cell& cell, RecordBuffer&& records, const std::vector<Likely>& likely);
+    // Takes in the pixels of `cell`, rendered whole and packed (its top
+    // row first), making room by dropping the held cells least recently
+    // used, never one `likely` wants; the second takes its records.
+    void adopt(const Cell& cell, RecordBuffer&& pixels, const std::vector<Likely>& likely);
     void adopt(const Cell& cell, const unsigned char* records, const std::vector<Likely>& likely);
 
     // Gives back every cell's memory.

@@ -153,14 +153,16 @@ void KeptRows::serve(const View& view, const PixelRect& window, const Render& re
     lastWindow_ = window;
 
     if (!keeps(view, window)) {
-        if (regions_.serve(regionPage(view), window, records))
-            return;
+        // The window rendered alone first, so that one asked again comes
+        // out the same.
         size_t bytes = pitchOf(window.width) * static_cast<size_t>(window.height);
         if (Window* kept = findWindow(view, window)) {
             memcpy(records, kept->records.data(), bytes);
             kept->lastUse = ++useClock_;
             return;
         }
+        if (regions_.serve(regionPage(view), window, records))
+            return;
         render(view.subsample, window, records);
         Window& made = newWindow(view, window);
         memcpy(made.records.data(), records, bytes);
@@ -345,10 +347,10 @@ bool KeptRows::workAhead(const Render& render)
         HeldRegions::Cell cell;
         if (!nextRegion(cell))
             return false;
-        RecordBuffer records;
-        records.resize(HeldRegions::bytesOf(cell));
-        render(cell.page.subsample, cell.rect(), records.data());
-        adoptRegion(cell, std::move(records));
+        PixelRect rect = cell.rect();
+        strip_.resize(recordPitch(rect.width) * static_cast<size_t>(rect.height));
+        render(cell.page.subsample, rect, strip_.data());
+        regions_.adopt(cell, strip_.data(), likelyWindows());
         return true;
     }
     const PixelRect& window = lastWindow_;

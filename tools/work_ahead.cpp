@@ -93,20 +93,22 @@ void WorkAhead::startRegion(const Parts& parts)
     }
     // A region never takes the room a render of the window shown needs.
     size_t bytes = HeldRegions::bytesOf(cell);
+    PixelRect rect = cell.rect();
+    size_t workBytes = static_cast<size_t>(recordPitch(rect.width)) * static_cast<size_t>(rect.height);
     if (bytes + HeldRegions::kRenderRoom > PageCache::heapLeft()) {
         regions_ = false;
         return;
     }
     KeptRows::Render render = renderer(parts.rows, *held);
-    PixelRect rect = cell.rect();
     int subsample = cell.page.subsample;
     auto draw = [render, rect, subsample](unsigned char* records) {
         // A render the heap's ceiling cut short is white: not a region.
         unsigned long refused = LibrarySession::heapRefusals();
         render(subsample, rect, records);
+        HeldRegions::pack(records, rect.width, rect.height);
         return LibrarySession::heapRefusals() == refused;
     };
-    if (!parts.worker.start(cell, bytes, draw, parts.sockets))
+    if (!parts.worker.start(cell, workBytes, bytes, draw, parts.sockets))
         regions_ = false;
 }
 

@@ -29,10 +29,11 @@ TEST(HeldRegionsTest, AWindowLiesInTheCellsOfItsRowsTopFirst)
         int x, width;
     };
     const Case cases[] = {
-        {"s1: the window's column, two cells", {1, 1, 2550, 3300}, {930, 300, 320, 240}, {2, 1}, 930, 320},
+        {"s1: the window's column, two cells", {1, 1, 2550, 3300}, {930, 300, 320, 240}, {1, 0}, 930, 320},
         {"s1: on the grid, one cell", {1, 1, 2550, 3300}, {0, 2 * R, 320, 240}, {2}, 0, 320},
-        {"s2: the page's width", {1, 2, 1275, 1650}, {400, 1000, 320, 240}, {5, 4}, 0, 1275},
-        {"the page's top cell is short", {1, 3, 850, 1100}, {0, 1100 - 240, 320, 240}, {4, 3}, 0, 850},
+        {"s2: the page's width", {1, 2, 1275, 1650}, {400, 900, 320, 240}, {2, 1}, 0, 1275},
+        {"the page's top cell is short", {1, 2, 1275, 1650}, {0, 1650 - 240, 320, 240}, {3, 2}, 0, 1275},
+        {"s3: the whole page, one cell", {1, 3, 850, 1100}, {100, 860, 320, 240}, {0}, 0, 850},
         {"a page lower than the screen", {1, 12, 212, 275}, {0, 0, 212, 240}, {0}, 0, 212},
         {"off the page's right", {1, 1, 2550, 3300}, {2300, 0, 320, 240}, {}, 0, 0},
         {"above the page's top", {1, 2, 1275, 1650}, {0, 1500, 320, 240}, {}, 0, 0},
@@ -46,8 +47,11 @@ TEST(HeldRegionsTest, AWindowLiesInTheCellsOfItsRowsTopFirst)
             EXPECT_EQ(cells[i].x, c.x) << c.what;
             EXPECT_EQ(cells[i].width, c.width) << c.what;
             PixelRect rect = cells[i].rect();
-            EXPECT_EQ(rect.y, c.indices[i] * R) << c.what;
-            EXPECT_EQ(rect.height, std::min(R, c.page.height - rect.y)) << c.what;
+            int rows = HeldRegions::cellRows(c.page);
+            EXPECT_EQ(rows, c.page.subsample > 1 && c.width * c.page.height * 2 <= 2 << 20 ? c.page.height : R)
+                << c.what;
+            EXPECT_EQ(rect.y, c.indices[i] * rows) << c.what;
+            EXPECT_EQ(rect.height, std::min(rows, c.page.height - rect.y)) << c.what;
         }
     }
 }
@@ -71,18 +75,18 @@ TEST(HeldRegionsTest, AWindowIsCutFromHeldCellsOnlyWhenAllAreHeld)
 {
     HeldRegions held;
     HeldRegions::Page page{1, 2, 1275, 1650};
-    PixelRect window{401, 1000, 320, 240};
+    PixelRect window{401, 900, 320, 240};
     std::vector<HeldRegions::Likely> likely = {{page, window}};
     std::vector<unsigned char> served(recordPitch(window.width) * window.height, 0xEE);
     EXPECT_FALSE(held.serve(page, window, served.data()));
     HeldRegions::Cell cell;
     ASSERT_TRUE(held.nextCell(likely, cell));
-    EXPECT_EQ(cell.index, 5) << "the top cell first";
+    EXPECT_EQ(cell.index, 2) << "the top cell first";
     held.adopt(cell, rendered(cell.rect(), 0).data(), likely);
     EXPECT_FALSE(held.serve(page, window, served.data())) << "one of two cells held";
     EXPECT_EQ(served[0], 0xEE) << "nothing written";
     ASSERT_TRUE(held.nextCell(likely, cell));
-    EXPECT_EQ(cell.index, 4);
+    EXPECT_EQ(cell.index, 1);
     held.adopt(cell, rendered(cell.rect(), 0).data(), likely);
     EXPECT_FALSE(held.nextCell(likely, cell)) << "every cell wanted is held";
     ASSERT_TRUE(held.serve(page, window, served.data()));
@@ -104,7 +108,7 @@ TEST(HeldRegionsTest, AWindowIsCutFromHeldCellsOnlyWhenAllAreHeld)
 TEST(HeldRegionsTest, TheCellsWantedMostStayAndTheRoomIsNeverExceeded)
 {
     HeldRegions held;
-    HeldRegions::Page page{1, 2, 1275, 1650}; // a full-width cell: 918,000 bytes
+    HeldRegions::Page page{1, 2, 1275, 1650}; // a full-width cell: 1,224,000 bytes
     std::vector<HeldRegions::Likely> likely;
     for (int y = 0; y + 240 <= 1650; y += 230)
         likely.push_back({page, {0, y, 320, 240}});
@@ -152,7 +156,7 @@ TEST(AheadWorkerTest, RendersInAProcessOfItsOwnWhoseWorkComesBack)
     cell.width = 320;
     std::vector<unsigned char> expected = rendered(cell.rect(), 3);
     pid_t self = getpid();
-    bool ran = worker.start(cell, expected.size(), [&](unsigned char* records) {
+    bool ran = worker.start(cell, expected.size(), expected.size(), [&](unsigned char* records) {
         // In the worker: another process, the decoder's memory copied.
         std::vector<unsigned char> made = rendered(cell.rect(), getpid() != self ? 3 : 99);
         std::copy(made.begin(), made.end(), records);
@@ -179,7 +183,7 @@ TEST(AheadWorkerTest, AStoppedWorkerDoesNoWorkAndACancelledOneEnds)
     cell.page = {1, 1, 320, 240};
     cell.width = 320;
     // The worker's work: a byte on the pipe every few milliseconds, for a second.
-    ASSERT_TRUE(worker.start(cell, recordPitch(320) * 240, [&](unsigned char*) {
+    ASSERT_TRUE(worker.start(cell, recordPitch(320) * 240, recordPitch(320) * 240, [&](unsigned char*) {
         for (int i = 0; i < 200; ++i) {
             if (write(ends[1], "w", 1) != 1)
                 break;
@@ -215,11 +219,13 @@ TEST(AheadWorkerTest, AWorkerThatDiesOrFailsGivesNoRecords)
     HeldRegions::Cell cell;
     cell.page = {1, 1, 320, 240};
     cell.width = 320;
-    ASSERT_TRUE(worker.start(cell, recordPitch(320) * 240, [](unsigned char*) -> bool { _exit(3); }, {}));
+    ASSERT_TRUE(
+        worker.start(cell, recordPitch(320) * 240, recordPitch(320) * 240, [](unsigned char*) -> bool { _exit(3); }, {}));
     EXPECT_EQ(received(worker), nullptr);
     worker.release();
     // One whose render fails sends nothing.
-    ASSERT_TRUE(worker.start(cell, recordPitch(320) * 240, [](unsigned char*) { return false; }, {}));
+    ASSERT_TRUE(
+        worker.start(cell, recordPitch(320) * 240, recordPitch(320) * 240, [](unsigned char*) { return false; }, {}));
     EXPECT_EQ(received(worker), nullptr);
     worker.release();
 }
@@ -232,7 +238,7 @@ TEST(AheadWorkerTest, TheDescriptorsItIsGivenAreClosedInTheWorker)
     HeldRegions::Cell cell;
     cell.page = {1, 1, 320, 240};
     cell.width = 320;
-    ASSERT_TRUE(worker.start(cell, recordPitch(320) * 240,
+    ASSERT_TRUE(worker.start(cell, recordPitch(320) * 240, recordPitch(320) * 240,
                              [](unsigned char*) {
                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
                                  return true;

@@ -209,7 +209,10 @@ TEST(KeptRowsTest, WhereRowsDependOnTheRectangleRegionsAreRenderedAheadAndWindow
         {"a fine step again", 1, at(930, 2000), at(930, 2000 - kFineStep), at(930, 2000 - 2 * kFineStep), 0, true},
         {"a coarse step after fine ones", 1, at(930, 2000), at(930, 2000 - kFineStep),
          at(930, 2000 - kFineStep - kCoarseVerticalStep), 0, true},
-        {"back up", 1, at(930, 2000), at(930, 2000 - kCoarseVerticalStep), at(930, 2000), 0, true},
+        {"a fine step back up", 1, at(930, 2000), at(930, 2000 - kCoarseVerticalStep),
+         at(930, 2000 - kCoarseVerticalStep + kFineStep), 0, true},
+        {"back up: the window shown before, kept whole", 1, at(930, 2000), at(930, 2000 - kCoarseVerticalStep),
+         at(930, 2000), 0, false},
         {"the next column", 1, at(620, 500), at(930, 500), at(1240, 500), 0, true},
         {"a fine step sideways at s1: not foreseen", 1, at(620, 500), at(930, 500), at(930 + kFineStep, 500), 0,
          false},
@@ -236,8 +239,9 @@ TEST(KeptRowsTest, WhereRowsDependOnTheRectangleRegionsAreRenderedAheadAndWindow
             const PixelRect& band = reader.library.bands[i];
             int subsample = reader.library.bandSubsamples[i];
             int pageWidth = reader.view.fullWidth / subsample, pageHeight = reader.view.fullHeight / subsample;
-            EXPECT_EQ(band.y % HeldRegions::kRegionRows, 0) << c.what << ": cells of the grid only";
-            EXPECT_EQ(band.height, std::min(HeldRegions::kRegionRows, pageHeight - band.y)) << c.what;
+            int rows = HeldRegions::cellRows({1, subsample, pageWidth, pageHeight});
+            EXPECT_EQ(band.y % rows, 0) << c.what << ": cells of the grid only";
+            EXPECT_EQ(band.height, std::min(rows, pageHeight - band.y)) << c.what;
             if (subsample > 1) {
                 EXPECT_EQ(band.x, 0) << c.what;
                 EXPECT_EQ(band.width, pageWidth) << c.what;
@@ -257,8 +261,10 @@ TEST(KeptRowsTest, WhereRowsDependOnTheRectangleRegionsAreRenderedAheadAndWindow
             EXPECT_TRUE(served == reader.library.fromRegions(reader.page(), next)) << c.what;
             EXPECT_EQ(reader.library.rowsRendered, before) << c.what << ": the next press renders nothing";
         } else {
+            // Rendered alone: now, or before when it was shown before.
+            bool shownBefore = next.x == c.before.x && next.y == c.before.y;
             EXPECT_TRUE(served == reader.library.alone(next)) << c.what;
-            EXPECT_EQ(reader.library.rowsRendered - before, kScreenHeight) << c.what;
+            EXPECT_EQ(reader.library.rowsRendered - before, shownBefore ? 0 : kScreenHeight) << c.what;
         }
     }
 }

@@ -684,7 +684,7 @@ TEST_F(ResidentDecoderTest, PageDecodedAheadIsKeptWhenTwoPagesExceedTheBudget)
     double thirdAhead = processorSecondsOnceIdle(pids[0], quiet);
     EXPECT_GT(thirdAhead - aheadDone, decode / 2) << "page 3 was not decoded ahead";
     for (int y : {0, 240, 480}) {
-        expectSameAsInProcess(rendererArguments({2, 320, 240, 400, y, 1}, book), slowAhead);
+        expectServedAsInProcess({2, 320, 240, 400, y, 1}, book, {800, 800, 300}, slowAhead);
         processorSecondsOnceIdle(pids[0], quiet);
     }
     double scrolled = processorSeconds(pids[0]);
