@@ -579,17 +579,17 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
     never.press(at(densePage, 1, middle, bottom), kIdlePause);
     cold.add(at(densePage + 1, 1, middle, 0), "from " + place(middle, bottom), never.press(at(densePage + 1, 1, middle, 0), 0));
 
-    // A coarse scroll that arrives while the decoder renders ahead (from
-    // 300 ms after the answer; the emulated renderer takes some 30 ms to
-    // connect, and the work some tens of ms), beside the same scroll with
-    // nothing done ahead. The lags go round 280 to 340 ms in 5 ms steps,
-    // each on windows of their own (every other coarse row of each column,
-    // so nothing is kept from before), until kLeastDuring presses arrived
-    // during the work or kMostTries were made.
+    // A coarse scroll that arrives while the decoder renders ahead (its
+    // worker starts on the regions right after an answer, and the next
+    // renderer takes the processor from it while it starts), beside the
+    // same scroll with nothing done ahead. The lags go round 0 to 12 ms,
+    // each on windows of their own (every other coarse row of each column),
+    // until kLeastDuring presses arrived during the work or kMostTries were
+    // made.
     constexpr int kLeastDuring = 5, kMostTries = 40;
     Samples extra, during;
     int arrivedDuring = 0, tries = 0;
-    const int lags[] = {280, 285, 290, 295, 300, 305, 310, 315, 320, 325, 330, 335, 340};
+    const int lags[] = {0, 2, 4, 6, 8, 10, 12};
     std::vector<std::pair<int, int>> scrolls; // (column, from)
     for (int across : columnsAt(1))
         for (size_t row = 3; row + 1 < rowsAt(1).size(); row += 2)
@@ -620,7 +620,7 @@ void deviceRows(Bench& bench, const std::string& label, const std::string& docum
         double worst = extra.max();
         bench.rows.push_back(
             {figure,
-             label + ", scroll, coarse, " + dense + ", s1, one coarse step down, pressed 280 to 340 ms after the "
+             label + ", scroll, coarse, " + dense + ", s1, one coarse step down, pressed 0 to 12 ms after the "
                  "answer, on windows of their own (" + std::to_string(arrivedDuring) + " of " + std::to_string(tries) +
                  " arrived during the work ahead)",
              numberText(worst, 2) + " more", "median " + numberText(extra.median(), 2), numberText(during.median(), 1),

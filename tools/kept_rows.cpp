@@ -312,6 +312,9 @@ std::vector<HeldRegions::Likely> KeptRows::likelyWindows() const
         likely.push_back(at(shown.x + sideways_ * kHorizontalStep, shown.y));
     for (const HeldRegions::Likely& next : zooms)
         likely.push_back(next);
+    // Last, for a reader at the end of a column, the one to the right.
+    if (sideways_ == 0)
+        likely.push_back(at(shown.x + kHorizontalStep, shown.y));
     return likely;
 }
 
