@@ -1204,6 +1204,16 @@ void deviceMemoryBudgetRows(Bench& bench, const DeviceCounting& counting, const 
                               verdictText(std::max(on, off) <= target, numberText(std::max(on, off) - target, 1))});
     }
 
+    // The reader on a book of many pages, whose structure it holds.
+    if (!book.empty() && fs::exists(book)) {
+        int dense = densestPage(bench, book);
+        long reader = readerHeapKib(counting, deviceBuild, book, bench.middleWindow(book, dense, 1));
+        bench.rows.push_back({figure,
+                              "the reader on the 300 dpi book (" + std::to_string(bench.pageSizes(book).size()) +
+                                  " pages), page " + std::to_string(dense) + ", s1",
+                              std::to_string(reader), "", "", "", "", "", ""});
+    }
+
     // A page turn onto the A4 page while the decoder reads ahead: a book of
     // the text page and the A4 page, the reader on the first, the decoder
     // decoding the second ahead; beside it the turn decoded ahead of the
