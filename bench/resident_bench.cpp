@@ -1184,8 +1184,7 @@ void deviceMemoryBudgetRows(Bench& bench, const DeviceCounting& counting, const 
         session.press(served, 0);
         std::vector<std::string> variables;
         for (auto [name, value] : environment)
-            if (name != "DJVU320_DECODER_MARKS")
-                variables.push_back(name + "=" + value);
+            variables.push_back(name + "=" + value);
         long renderer = rendererHeapKib(counting, served, variables);
         // Its peak after the first answer: a served window adds no decode.
         long decoder = session.heapPeakKib();
