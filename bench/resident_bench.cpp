@@ -986,7 +986,9 @@ long heapExtentKib(const std::string& log, bool host)
         if (space == std::string::npos)
             continue;
         std::string who = line.substr(0, space);
-        std::string call = line.substr(space + 1);
+        // strace pads short process ids with spaces.
+        size_t callAt = line.find_first_not_of(' ', space);
+        std::string call = callAt == std::string::npos ? "" : line.substr(callAt);
         if (!pid.empty() && who != pid)
             continue;
         if (call.rfind("execve(", 0) == 0 && call.find(" = 0") != std::string::npos) {
@@ -1226,8 +1228,21 @@ void deviceMemoryBudgetRows(Bench& bench, const DeviceCounting& counting, const 
                            {"DJVU320_DECODER_MARKS", "1"}},
                           {}};
     constexpr int kAheadPause = 40000; // the A4 page's decode ahead under the emulator
-    turning.press(bench.middleWindow("budget-turn.djvu", 1, 1), kAheadPause);
-    double ontoA4 = turning.press(bench.window("budget-turn.djvu", 2, 1, bench.middle("budget-turn.djvu", 1, 1).first, 0), 0) / 1e6;
+    const RenderRequest textPage = bench.middleWindow("budget-turn.djvu", 1, 1);
+    const RenderRequest a4Top = bench.window("budget-turn.djvu", 2, 1, textPage.x, 0);
+    turning.press(textPage, kAheadPause);
+    double ontoA4 = turning.press(a4Top, 0) / 1e6;
+    // A later reading, by a decoder of its own: the page is noted as shown
+    // coarser, and decoded ahead so.
+    DeviceSession again{bench,
+                        counting,
+                        {{"DJVU320_DECODER_AHEAD_MS", "300"},
+                         {"DJVU320_DECODER_DIR", decoderFolder("device-budget-turn-again")},
+                         {"DJVU320_DECODER_IDLE", "120"},
+                         {"DJVU320_DECODER_MARKS", "1"}},
+                        {}};
+    again.press(textPage, kAheadPause);
+    double ontoNoted = again.press(a4Top, 0) / 1e6;
     double usual = -1;
     if (!book.empty() && fs::exists(book)) {
         int dense = densestPage(bench, book);
@@ -1243,10 +1258,12 @@ void deviceMemoryBudgetRows(Bench& bench, const DeviceCounting& counting, const 
         ahead.press(bench.window(book, dense, 1, across, clampOffset(INT32_MAX, bookHeight, kScreenHeight)), 1500);
         usual = ahead.press(bench.window(book, dense + 1, 1, clampOffset(across, bookWidth, kScreenWidth), 0), 0) / 1e6;
     }
-    bench.rows.push_back({"A page turn onto the A4 page while the decoder reads ahead, ARM instructions, millions, "
-                          "device build (that turn | a page turn decoded ahead in the 300 dpi book)",
-                          "text page to the A4 colour page, s1, after the decoder's work ahead",
-                          numberText(ontoA4, 2), "", usual < 0 ? "-" : numberText(usual, 2), "", "",
-                          "<= the turn beside",
-                          usual < 0 ? "not measured: no book" : verdictText(ontoA4 <= usual, numberText(ontoA4 - usual, 2))});
+    const std::string turnFigure = "A page turn onto the A4 page while the decoder reads ahead, ARM instructions, "
+                                   "millions, device build (that turn | a page turn decoded ahead in the 300 dpi book)";
+    for (auto [what, turn] : {std::pair{"text page to the A4 colour page, s1, after the decoder's work ahead", ontoA4},
+                              std::pair{"the same in a later reading, the A4 page noted as shown coarser", ontoNoted}})
+        bench.rows.push_back({turnFigure, what, numberText(turn, 2), "", usual < 0 ? "-" : numberText(usual, 2), "",
+                              "", "<= the turn beside",
+                              usual < 0 ? "not measured: no book"
+                                        : verdictText(turn <= usual, numberText(turn - usual, 2))});
 }
