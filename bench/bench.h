@@ -112,6 +112,13 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
 // A page the device cannot decode: its first view and a later press
 // (resident_bench.cpp); `bench device-failed-page` runs it by itself.
 void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting);
+// The heap extents of the device build's programs that run at once, on an
+// A4 colour page, a 2000 x 2600 colour page, a text page and `photo` (when
+// there), and a page turn onto the A4 page while the decoder reads ahead,
+// beside one in `book` (resident_bench.cpp); `bench device-memory` runs them
+// by themselves.
+void deviceMemoryBudgetRows(Bench& bench, const DeviceCounting& counting, const std::string& photo,
+                            const std::string& book);
 // The device build's presses over the sweeps of a page, back to back and at
 // a reader's pace (resident_bench.cpp); `bench device-sweeps` runs them by
 // themselves on the 300 dpi book.

@@ -11,6 +11,10 @@
 //                                      TOOLS by default build-gp2x/stage/.tools
 //     bench device-failed-page         a page the device cannot decode, by itself
 //                                      (resident_bench.cpp; make bench runs it too)
+//     bench device-memory              the device programs' heap extents on the
+//                                      pages the device must show, and a page turn
+//                                      onto an A4 colour page read ahead, by themselves
+//                                      (resident_bench.cpp; make bench runs them too)
 //
 //     DOCS      the real documents (default: ../shared/docs beside the
 //               repository): djvu3spec.djvu (300 dpi), djvulibre-book-en.djvu
@@ -45,6 +49,9 @@ const std::map<std::string, std::string> kDecoderOff = {{"DJVU320_DECODER", "off
 // decode ahead, and the lags after an answer it tries by default.
 const char* const kSlowColourPages = "lizard2003-navm.djvu";
 const char* const kLags = "0.25 0.26 0.27 0.28 0.29 0.30 0.31";
+// The largest page of the documents made by other encoders, a photo page of
+// 6780 x 9148: measured by the device's memory rows when it is there.
+const std::string kPhotoPage = kRepository + "/../shared/corpus/peer/big-scanned-page.djvu";
 // Every device program runs under the emulator the way the device tests run it.
 const std::string kEmulator = kRepository + "/scripts/gp2x-emulator";
 constexpr double kTimeTarget = 0.35, kDumpTimeTarget = 1.10, kInstructionTarget = 0.30;
@@ -191,6 +198,10 @@ void measureAll(Bench& bench, const std::string& docs, const DeviceCounting& dev
     if (!device.tools.empty() && fs::exists(kSlowColourPages)) {
         say("a press during a decode ahead on the device build");
         deviceAheadWait(bench, device, kSlowColourPages, lags());
+    }
+    if (!device.tools.empty()) {
+        say("the device build's memory budget");
+        deviceMemoryBudgetRows(bench, device, kPhotoPage, book300);
     }
     say("start-up and peak memory");
     startupRows(bench, stageDir() + "/djvu320", BENCH_PROBE, few, book300, largest, largestPage, "tiny.djvu");
@@ -347,9 +358,20 @@ int main(int argc, char** argv)
         printTable(bench.rows);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "device-memory") {
+        const std::string book = "djvu3spec.djvu";
+        DeviceCounting device = deviceCounting(bench);
+        if (device.tools.empty())
+            fail("no device build or instruction counter");
+        workBeside(book);
+        deviceMemoryBudgetRows(bench, device, kPhotoPage, book);
+        printTable(bench.rows);
+        return 0;
+    }
     if (!arguments.empty()) {
         fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS] | "
-                        "decoder-faults | device-pause [SECONDS] | device-failed-page | device-sweeps | fidelity]\n");
+                        "decoder-faults | device-pause [SECONDS] | device-failed-page | device-sweeps | "
+                        "device-memory | fidelity]\n");
         return 2;
     }
     return measure(bench);

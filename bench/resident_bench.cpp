@@ -29,6 +29,9 @@
 #include "viewer/page_view.h"
 #include "tools/decoder_marks.h"
 #include "tools/decoder_settings.h"
+#include "platform/gp2x_system/heap_budget.h"
+#include "tests/gp2x/device_board.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -206,7 +209,8 @@ std::vector<std::string> oneProcessor()
 // instruction counter, on the device's one processor; its own total, and in
 // `counts` the file its marks and any decoder it started write to.
 double countedRun(Bench& bench, const DeviceCounting& counting, const RenderRequest& request,
-                  const std::map<std::string, std::string>& environment, std::string* counts)
+                  const std::map<std::string, std::string>& environment, std::string* counts,
+                  bool whiteAllowed = false)
 {
     static int runs = 0;
     *counts = "counts-" + std::to_string(runs++) + ".txt";
@@ -214,7 +218,17 @@ double countedRun(Bench& bench, const DeviceCounting& counting, const RenderRequ
     command.insert(command.begin(), {counting.emulator, "-plugin", counting.plugin + ",out=" + *counts});
     std::vector<std::string> processor = oneProcessor();
     command.insert(command.begin(), processor.begin(), processor.end());
-    bench.run(command, environment);
+    if (!whiteAllowed) {
+        bench.run(command, environment);
+    } else {
+        // A page delivered white ends with status 2, and still delivers a window.
+        std::vector<std::string> variables;
+        for (const auto& [name, value] : environment)
+            variables.push_back(name + "=" + value);
+        ProcessResult result = runChild(command, ".", variables);
+        if (!result.exited || (result.exitStatus != 0 && result.exitStatus != 2))
+            fail("the renderer failed: " + result.errors);
+    }
     // The renderer's own total is the last line its process wrote.
     double total = -1;
     for (const std::string& line : splitLines(readFile(*counts)))
@@ -272,6 +286,7 @@ struct DeviceSession {
     std::string decoderCounts; // the run that started the decoder
     size_t requestsSeen = 0;
     bool lastCameDuringRows = false; // the last press arrived while rows ahead rendered
+    bool whiteAllowed = false;       // a page delivered white (status 2) counts too
 
     // The press that shows `request`; then `idle` ms without one. The
     // decoder's share counts from the request's arrival, so a wait behind
@@ -279,7 +294,7 @@ struct DeviceSession {
     double press(const RenderRequest& request, int idle)
     {
         std::string counts;
-        double client = countedRun(bench, counting, request, environment, &counts);
+        double client = countedRun(bench, counting, request, environment, &counts, whiteAllowed);
         if (decoderCounts.empty())
             decoderCounts = counts;
         // The decoder marks the request's end just after its answer.
@@ -932,6 +947,28 @@ double countedAlone(const DeviceCounting& counting, const RenderRequest& request
     return total;
 }
 
+// An A4 page at 300 dpi.
+constexpr int kA4Width = 2480, kA4Height = 3508;
+
+// A colour page of `width` x `height` made with c44 at 300 dpi as
+// `document`: smooth colour with fine detail, the IW44 background alone.
+void makeColourPage(const Bench& bench, int width, int height, const std::string& document)
+{
+    std::string picture = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    picture.reserve(picture.size() + 3u * width * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Smooth colour with fine detail, as a scanned page has.
+            unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+            picture += static_cast<char>((x * 255 / width + (noise >> 28)) & 0xFF);
+            picture += static_cast<char>((y * 255 / height + (noise >> 24 & 15)) & 0xFF);
+            picture += static_cast<char>(((x + y) & 255) ^ ((y / 40) % 3 == 0 && noise % 5 < 2 ? 0xF0 : 0));
+        }
+    writeFile(document + ".ppm", picture);
+    bench.run({"c44", "-dpi", "300", document + ".ppm", document});
+    fs::remove(document + ".ppm");
+}
+
 } // namespace
 
 // A colour scan of an A4 page at 300 dpi (2480 x 3508, made here with c44):
@@ -941,20 +978,8 @@ double countedAlone(const DeviceCounting& counting, const RenderRequest& request
 // holds the coarser page.
 void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting)
 {
-    constexpr int kWidth = 2480, kHeight = 3508;
-    std::string picture = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
-    picture.reserve(picture.size() + 3u * kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            // Smooth colour with fine detail, as a scanned page has.
-            unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
-            picture += static_cast<char>((x * 255 / kWidth + (noise >> 28)) & 0xFF);
-            picture += static_cast<char>((y * 255 / kHeight + (noise >> 24 & 15)) & 0xFF);
-            picture += static_cast<char>(((x + y) & 255) ^ ((y / 40) % 3 == 0 && noise % 5 < 2 ? 0xF0 : 0));
-        }
-    writeFile("a4-colour.ppm", picture);
-    bench.run({"c44", "-dpi", "300", "a4-colour.ppm", "a4-colour.djvu"});
-    fs::remove("a4-colour.ppm");
+    constexpr int kWidth = kA4Width, kHeight = kA4Height;
+    makeColourPage(bench, kWidth, kHeight, "a4-colour.djvu");
     const std::string figure = "A page too large for the device's memory (A4 300 dpi colour, 2480 x 3508, c44), "
                                "ARM instructions, millions, device build (first view | later press)";
     auto middle = [&](const std::string& document) {
@@ -991,4 +1016,303 @@ void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting)
                           "", "", "", "<= 15", verdictText(later <= 15, numberText(later - 15, 2))});
     bench.rows.push_back({figure, "every window as stock ddjvu renders the whole page", "coarser", "", "", "", "",
                           "identical", verdictText(false, "shown from the first of its background chunks")});
+}
+
+namespace {
+
+// The heap's furthest extent, KiB, of the first process in `log` (qemu's
+// -strace, or strace -f on the host, lines "PID brk(...) = 0x..."): from its
+// first break to the furthest the kernel gave it. On the host the shell's
+// own exec comes first, and a later exec of the same process (the command
+// the shell runs in its place) ends its count.
+long heapExtentKib(const std::string& log, bool host)
+{
+    std::string pid;
+    unsigned long long start = 0, furthest = 0;
+    int execs = host ? 0 : 1;
+    for (const std::string& line : splitLines(readFile(log))) {
+        size_t space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        std::string who = line.substr(0, space);
+        // strace pads short process ids with spaces.
+        size_t callAt = line.find_first_not_of(' ', space);
+        std::string call = callAt == std::string::npos ? "" : line.substr(callAt);
+        if (!pid.empty() && who != pid)
+            continue;
+        if (call.rfind("execve(", 0) == 0 && call.find(" = 0") != std::string::npos) {
+            pid = who;
+            if (++execs > 1)
+                break;
+            continue;
+        }
+        if (execs == 0 || call.rfind("brk(", 0) != 0)
+            continue;
+        pid = who;
+        size_t equals = call.rfind("= ");
+        if (equals == std::string::npos)
+            continue;
+        unsigned long long value = strtoull(call.c_str() + equals + 2, nullptr, 16);
+        if (start == 0)
+            start = value;
+        furthest = std::max(furthest, value);
+    }
+    if (start == 0)
+        fail("no heap in " + log);
+    return static_cast<long>((furthest - start + 1023) / 1024);
+}
+
+// One renderer run of the device build under the emulator with qemu's
+// system call log; the heap extent of the renderer's own process.
+long rendererHeapKib(const DeviceCounting& counting, const RenderRequest& request,
+                     const std::vector<std::string>& environment)
+{
+    static int runs = 0;
+    std::string calls = fs::absolute("renderer-calls-" + std::to_string(runs++) + ".txt");
+    std::vector<std::string> command = rendererCommand(request, counting.tools + "/ddjvu");
+    command.insert(command.begin(), {counting.emulator, "-strace", "-D", calls});
+    ProcessResult result = runChild(command, ".", environment);
+    if (!result.exited)
+        fail("the renderer did not end: " + result.errors);
+    return heapExtentKib(calls, false);
+}
+
+// The device test build of the reader (under the emulator, its devices on
+// a file-backed board) opening `document` at `request`'s window: its heap
+// extent once it has shown the page, and ended.
+long readerHeapKib(const DeviceCounting& counting, const std::string& deviceBuild, const std::string& document,
+                   const RenderRequest& request)
+{
+    ScratchDir dir;
+    layOutStageFrom(deviceBuild + "/emulated/stage", dir);
+    const std::string book = dir / "book.djvu";
+    fs::copy_file(document, book);
+    writeFile(book + ".save", std::to_string(request.page) + "\n" + std::to_string(request.subsample) + "\n" +
+                                  std::to_string(request.x) + "\n" + std::to_string(request.y) + "\n");
+    fs::create_directories(dir / "devices");
+    DeviceBoard board(dir / "devices");
+    const std::string calls = dir / "reader-calls.txt", trace = dir / "trace.txt";
+    ChildProcess reader;
+    if (!reader.start({counting.emulator, "-strace", "-D", calls, "-0", dir / "djvu320",
+                       deviceBuild + "/device-test-stage/djvu320", book},
+                      dir.path,
+                      {{"DJVU320_DEVICE_DIR", dir / "devices"},
+                       {"DJVU320_DECODER_DIR", dir / "decoders"},
+                       {"DJVU320_DECODER_IDLE", "5"},
+                       {"DJVU320_DECODER_TRACE", trace}},
+                      dir / "reader-output.txt"))
+        fail("the reader did not start");
+    // The renderer notes each answer in its trace; the reader shows it next.
+    bool shown = waitUntil([&] { return fs::exists(trace) && !readFile(trace).empty(); }, 600);
+    pause(3000);
+    constexpr int kButtonStart = 8;
+    board.press(kButtonStart);
+    if (!reader.waitForExit(30))
+        reader.stop();
+    if (!shown)
+        fail("the reader showed no page: " + readFile(dir / "reader-output.txt"));
+    return heapExtentKib(calls, false);
+}
+
+// The shells, on this machine (the firmware's is not here): the launcher
+// the GP2X menu starts, run by `shell` on `document` to its end (the reader
+// a stand-in that ends after a second), and `shell -c` on the renderer's
+// command line as the reader's popen gives it (the renderer a stand-in):
+// the heap extents of the shell's own process.
+std::pair<long, long> shellHeapKib(const std::string& shell, const std::string& deviceBuild,
+                                   const std::string& document)
+{
+    const std::string strace = programPath("strace"), program = programPath(shell);
+    if (strace.empty() || program.empty())
+        fail("no strace or no " + shell + ": scripts/install-deps installs them");
+    ScratchDir dir;
+    fs::create_directories(dir / "documents");
+    fs::copy_file(deviceBuild + "/stage/djvu320.gpe", dir / "book.gpe");
+    fs::copy_file(document, dir / "documents/book.djvu");
+    writeFile(dir / "djvu320", "#!/bin/sh\nsleep 1\n", 0755);
+    fs::create_directories(dir / ".tools");
+    writeFile(dir / ".tools/ddjvu", "#!/bin/sh\nexit 0\n", 0755);
+    const std::string launcherCalls = dir / "launcher-calls.txt", popenCalls = dir / "popen-calls.txt";
+    ProcessResult launcher =
+        runChild({strace, "-f", "-e", "trace=brk,execve", "-o", launcherCalls, program, dir / "book.gpe"}, dir.path);
+    if (!launcher.exited)
+        fail("the launcher did not end: " + launcher.errors);
+    RenderRequest request{1, 1, true, kScreenWidth, kScreenHeight, 0, 0, dir / "documents/book.djvu"};
+    ProcessResult popened =
+        runChild({strace, "-f", "-e", "trace=brk,execve", "-o", popenCalls, program, "-c", request.commandLine()},
+                 dir.path);
+    if (!popened.exited)
+        fail("the shell did not end: " + popened.errors);
+    return {heapExtentKib(launcherCalls, true), heapExtentKib(popenCalls, true)};
+}
+
+// A text page of A4 at 300 dpi, bitonal (cjb2): lines of word-like marks.
+void makeTextPage(const Bench& bench, const std::string& document)
+{
+    constexpr int kWidth = kA4Width, kHeight = kA4Height, kRowBytes = (kWidth + 7) / 8;
+    std::string bits(static_cast<size_t>(kRowBytes) * kHeight, '\0');
+    auto ink = [&](int x, int y) { bits[static_cast<size_t>(y) * kRowBytes + x / 8] |= static_cast<char>(0x80 >> (x % 8)); };
+    unsigned seed = 12345;
+    for (int line = 300; line + 40 < kHeight - 300; line += 60)
+        for (int x = 250; x + 30 < kWidth - 250;) {
+            seed = seed * 1103515245u + 12345u;
+            int letter = 14 + static_cast<int>(seed >> 28);
+            if ((seed >> 8) % 7 == 0) {
+                x += 30; // a space between words
+                continue;
+            }
+            for (int y = line; y < line + 32; ++y)
+                for (int dx = 0; dx < letter - 4; ++dx)
+                    if ((y - line) % 10 < 3 || dx < 3 || ((seed >> (y % 16)) & 1))
+                        ink(x + dx, y);
+            x += letter;
+        }
+    writeFile(document + ".pbm", "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n" + bits);
+    bench.run({"cjb2", "-dpi", "300", document + ".pbm", document});
+    fs::remove(document + ".pbm");
+}
+
+} // namespace
+
+// The memory of the device build's programs that run at once while a book
+// is read, on each page the device must show: heap extents as the kernel
+// counts them (brk). The reader, the renderer a decoder serves and the
+// renderer decoding by itself from qemu's system call log; the decoder by
+// its heap-peak mark after its first answer; the launcher's shell and
+// popen's shell from the host's shells. Then a page turn onto the A4 page
+// while the decoder reads ahead, beside the same turn in the 300 dpi book.
+void deviceMemoryBudgetRows(Bench& bench, const DeviceCounting& counting, const std::string& photo,
+                            const std::string& book)
+{
+    const std::string deviceBuild = fs::path(counting.tools).parent_path().parent_path();
+    struct Page {
+        std::string label, document;
+    };
+    std::vector<Page> pages = {{"A4 300 dpi colour, 2480 x 3508 (c44)", "budget-a4.djvu"},
+                               {"colour 2000 x 2600 (c44)", "budget-2000.djvu"},
+                               {"text, A4 300 dpi (cjb2)", "budget-text.djvu"}};
+    makeColourPage(bench, kA4Width, kA4Height, pages[0].document);
+    makeColourPage(bench, 2000, 2600, pages[1].document);
+    makeTextPage(bench, pages[2].document);
+    if (!photo.empty() && fs::exists(photo)) {
+        fs::copy_file(photo, "budget-photo.djvu", fs::copy_options::overwrite_existing);
+        pages.push_back({"photo 6780 x 9148 (big-scanned-page.djvu)", "budget-photo.djvu"});
+    }
+    std::map<std::string, std::pair<long, long>> shells;
+    for (const char* shell : {"bash", "dash"})
+        shells[shell] = shellHeapKib(shell, deviceBuild, pages[2].document);
+    const long launcherShell = std::max(shells["bash"].first, shells["dash"].first);
+    const long popenShell = std::max(shells["bash"].second, shells["dash"].second);
+    const std::string figure = "Device memory, heap extents as the kernel counts them (brk), KiB, device build "
+                               "under the emulator";
+    for (auto [shell, heaps] : shells)
+        bench.rows.push_back({figure, "the launcher's shell | popen's shell: " + std::string(shell) +
+                                          " on this machine (the firmware's is not here)",
+                              std::to_string(heaps.first), "", std::to_string(heaps.second), "", "", "", ""});
+    const std::string sumFigure = "Reader + decoder + renderer + launcher shell + popen's shell, heap extents, MB "
+                                  "(decoder on | renderer decoding by itself)";
+    int round = 0;
+    for (const Page& page : pages) {
+        auto [width, height] = bench.pageSizes(page.document).at(0);
+        RenderRequest request = bench.middleWindow(page.document, 1, 1);
+        // Each run on a copy of its own: a page found too large is noted beside it.
+        auto copy = [&](const std::string& what) {
+            std::string name = "copy-" + std::to_string(round++) + "-" + what + ".djvu";
+            fs::copy_file(page.document, name, fs::copy_options::overwrite_existing);
+            RenderRequest on = request;
+            on.path = name;
+            return on;
+        };
+        long alone = rendererHeapKib(counting, copy("alone"), {"DJVU320_DECODER=off"});
+        const std::string folder = decoderFolder("device-budget-" + std::to_string(round));
+        std::map<std::string, std::string> environment = {{"DJVU320_DECODER_AHEAD_MS", "0"},
+                                                          {"DJVU320_DECODER_DIR", folder},
+                                                          {"DJVU320_DECODER_IDLE", "30"},
+                                                          {"DJVU320_DECODER_MARKS", "1"}};
+        DeviceSession session{bench, counting, environment, {}};
+        session.whiteAllowed = true;
+        RenderRequest served = copy("served");
+        session.press(served, 0);
+        std::vector<std::string> variables;
+        for (auto [name, value] : environment)
+            variables.push_back(name + "=" + value);
+        long renderer = rendererHeapKib(counting, served, variables);
+        // Its peak after the first answer: a served window adds no decode.
+        long decoder = session.heapPeakKib();
+        long reader = readerHeapKib(counting, deviceBuild, page.document, request);
+        bench.rows.push_back({figure,
+                              page.label + ": reader " + std::to_string(reader) + ", the renderer served " +
+                                  std::to_string(renderer) + ", decoder (after its first answer) " +
+                                  std::to_string(decoder) + " | renderer decoding by itself",
+                              std::to_string(reader + renderer + decoder), "", std::to_string(alone), "", "", "", ""});
+        double on = (reader + renderer + decoder + launcherShell + popenShell) / 1024.0;
+        double off = (reader + alone + launcherShell + popenShell) / 1024.0;
+        const double target = heap_budget::kHeapsBudget / 1048576.0;
+        bench.rows.push_back({sumFigure, page.label + ", s1, the window in the middle (" + std::to_string(width) + " x " +
+                                             std::to_string(height) + ")",
+                              numberText(on, 1), "", numberText(off, 1), "", "", "<= " + numberText(target, 0),
+                              verdictText(std::max(on, off) <= target, numberText(std::max(on, off) - target, 1))});
+    }
+
+    // The reader on a book of many pages, whose structure it holds.
+    if (!book.empty() && fs::exists(book)) {
+        int dense = densestPage(bench, book);
+        long reader = readerHeapKib(counting, deviceBuild, book, bench.middleWindow(book, dense, 1));
+        bench.rows.push_back({figure,
+                              "the reader on the 300 dpi book (" + std::to_string(bench.pageSizes(book).size()) +
+                                  " pages), page " + std::to_string(dense) + ", s1",
+                              std::to_string(reader), "", "", "", "", "", ""});
+    }
+
+    // A page turn onto the A4 page while the decoder reads ahead: a book of
+    // the text page and the A4 page, the reader on the first, the decoder
+    // decoding the second ahead; beside it the turn decoded ahead of the
+    // 300 dpi book's densest page.
+    bench.run({"djvm", "-c", "budget-turn.djvu", pages[2].document, pages[0].document});
+    DeviceSession turning{bench,
+                          counting,
+                          {{"DJVU320_DECODER_AHEAD_MS", "300"},
+                           {"DJVU320_DECODER_DIR", decoderFolder("device-budget-turn")},
+                           {"DJVU320_DECODER_IDLE", "120"},
+                           {"DJVU320_DECODER_MARKS", "1"}},
+                          {}};
+    constexpr int kAheadPause = 40000; // the A4 page's decode ahead under the emulator
+    const RenderRequest textPage = bench.middleWindow("budget-turn.djvu", 1, 1);
+    const RenderRequest a4Top = bench.window("budget-turn.djvu", 2, 1, textPage.x, 0);
+    turning.press(textPage, kAheadPause);
+    double ontoA4 = turning.press(a4Top, 0) / 1e6;
+    // A later reading, by a decoder of its own: the page is noted as shown
+    // coarser, and decoded ahead so.
+    DeviceSession again{bench,
+                        counting,
+                        {{"DJVU320_DECODER_AHEAD_MS", "300"},
+                         {"DJVU320_DECODER_DIR", decoderFolder("device-budget-turn-again")},
+                         {"DJVU320_DECODER_IDLE", "120"},
+                         {"DJVU320_DECODER_MARKS", "1"}},
+                        {}};
+    again.press(textPage, kAheadPause);
+    double ontoNoted = again.press(a4Top, 0) / 1e6;
+    double usual = -1;
+    if (!book.empty() && fs::exists(book)) {
+        int dense = densestPage(bench, book);
+        DeviceSession ahead{bench,
+                            counting,
+                            {{"DJVU320_DECODER_AHEAD_MS", "300"},
+                             {"DJVU320_DECODER_DIR", decoderFolder("device-budget-book")},
+                             {"DJVU320_DECODER_IDLE", "60"},
+                             {"DJVU320_DECODER_MARKS", "1"}},
+                            {}};
+        auto [across, down] = bench.middle(book, dense, 1);
+        auto [bookWidth, bookHeight] = bench.pageSizes(book).at(static_cast<size_t>(dense - 1));
+        ahead.press(bench.window(book, dense, 1, across, clampOffset(INT32_MAX, bookHeight, kScreenHeight)), 1500);
+        usual = ahead.press(bench.window(book, dense + 1, 1, clampOffset(across, bookWidth, kScreenWidth), 0), 0) / 1e6;
+    }
+    const std::string turnFigure = "A page turn onto the A4 page while the decoder reads ahead, ARM instructions, "
+                                   "millions, device build (that turn | a page turn decoded ahead in the 300 dpi book)";
+    for (auto [what, turn] : {std::pair{"text page to the A4 colour page, s1, after the decoder's work ahead", ontoA4},
+                              std::pair{"the same in a later reading, the A4 page noted as shown coarser", ontoNoted}})
+        bench.rows.push_back({turnFigure, what, numberText(turn, 2), "", usual < 0 ? "-" : numberText(usual, 2), "",
+                              "", "<= the turn beside",
+                              usual < 0 ? "not measured: no book"
+                                        : verdictText(turn <= usual, numberText(turn - usual, 2))});
 }

@@ -33,7 +33,7 @@ add_executable(djvu320_device_test app/main.cpp)
 target_link_libraries(djvu320_device_test PRIVATE app)
 target_device_files(djvu320_device_test test)
 if(GP2X_SYSTEM)
-  gp2x_program(djvu320_device_test TICKS)
+  gp2x_program(djvu320_device_test READER TICKS)
 endif()
 target_menu_program(djvu320_device_test "${testMenuDir}" "${testMenuDir}/gp2xmenu")
 set_target_properties(djvu320_device_test PROPERTIES

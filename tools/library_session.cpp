@@ -178,7 +178,7 @@ bool LibrarySession::coarserFile(int index, int keep, std::string& coarser, int&
            pageWithFirstBackgroundChunks(component.data, component.size, keep, coarser, chunks);
 }
 
-ddjvu_page_t* LibrarySession::decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner)
+ddjvu_page_t* LibrarySession::startCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner)
 {
     owner = nullptr;
     kept = 1;
@@ -196,15 +196,23 @@ ddjvu_page_t* LibrarySession::decodeCoarser(int index, int& kept, int& chunks, d
     while (!ddjvu_document_decoding_done(reduced))
         handleMessages(true);
     ddjvu_page_t* page = ddjvu_document_decoding_error(reduced) ? nullptr : ddjvu_page_create_by_pageno(reduced, 0);
-    if (page != nullptr && !decodePage(page)) {
-        ddjvu_page_release(page);
-        page = nullptr;
-    }
     if (page == nullptr) {
         ddjvu_document_release(reduced);
         return nullptr;
     }
     owner = reduced;
+    return page;
+}
+
+ddjvu_page_t* LibrarySession::decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner)
+{
+    ddjvu_page_t* page = startCoarser(index, kept, chunks, owner);
+    if (page != nullptr && !decodePage(page)) {
+        ddjvu_page_release(page);
+        ddjvu_document_release(owner);
+        owner = nullptr;
+        page = nullptr;
+    }
     return page;
 }
 

@@ -60,6 +60,9 @@ struct LibrarySession {
     // belongs to a document of its own, `owner`, which the caller releases
     // after the page.
     ddjvu_page_t* decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner);
+    // The same page with its decoding started in the library's thread, not
+    // waited for (a decode ahead): null when it cannot be made.
+    ddjvu_page_t* startCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner);
 
     // The reason given for a page whose decoding ran out of memory: the
     // device's heap ceiling refused it more, or the library says so.

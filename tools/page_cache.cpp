@@ -216,18 +216,26 @@ void PageCache::startAhead()
     if (next == 0)
         return;
     // One that failed in a renderer or an earlier decoder is not tried
-    // again; one shown coarser is decoded when asked for.
+    // again; one shown coarser is decoded ahead as it is shown.
     std::string reason;
+    bool coarser = false;
     if (FailedPages::find(session_.path, next, reason)) {
         int kept = 0, chunks = 0;
-        if (!FailedPages::isCoarser(reason, kept, chunks))
+        coarser = FailedPages::isCoarser(reason, kept, chunks);
+        if (!coarser) {
             failed_.push_back(next);
-        return;
+            return;
+        }
     }
     std::vector<int> before = threadIds();
     HeldPage held;
     held.number = next;
-    held.page = ddjvu_page_create_by_pageno(session_.document, next - 1);
+    if (coarser) {
+        int kept = 0, chunks = 0;
+        held.page = session_.startCoarser(next - 1, kept, chunks, held.owner);
+    } else {
+        held.page = ddjvu_page_create_by_pageno(session_.document, next - 1);
+    }
     if (held.page == nullptr) {
         failed_.push_back(next);
         return;

@@ -15,6 +15,7 @@
 #include "tests/support/djvu_maker.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/tool_documents.h"
+#include "tools/failed_pages.h"
 #include "tools/library_session.h"
 #include "tools/page_cache.h"
 
@@ -299,6 +300,50 @@ TEST_F(PageCacheTest, APageThatFailsWhenAskedForIsTriedAloneThenNeverAhead)
     act({4, 3});
     EXPECT_EQ(cache->aheadPage(), 0);
     EXPECT_EQ(heldPages(), (std::vector<int>{1, 3, 4}));
+}
+
+// The middle 64 x 64 of a decoded page, as RGB.
+std::string middleOf(ddjvu_page_t* page)
+{
+    int width = ddjvu_page_get_width(page), height = ddjvu_page_get_height(page);
+    ddjvu_rect_t rect = {width / 2 - 32, height / 2 - 32, 64, 64};
+    ddjvu_format_t* format = ddjvu_format_create(DDJVU_FORMAT_RGB24, 0, nullptr);
+    ddjvu_format_set_row_order(format, 1);
+    std::string pixels(64 * 64 * 3, '\0');
+    bool rendered = ddjvu_page_render(page, DDJVU_RENDER_COLOR, &rect, &rect, format, 64 * 3, pixels.data());
+    ddjvu_format_release(format);
+    EXPECT_TRUE(rendered);
+    return pixels;
+}
+
+// A page noted as shown coarser is decoded ahead as a request would decode
+// it, from its first background chunk, in a document of its own; the page
+// turn onto it gets that decoding, not another.
+TEST_F(PageCacheTest, APageNotedCoarserIsDecodedAheadCoarser)
+{
+    std::string book = detailedColourDocument(folder.path, "coarser.djvu", {{320, 240}, {480, 400}, {320, 240}});
+    FailedPages::note(book, 2, FailedPages::coarserReason(1, 3));
+    // As a request decodes it.
+    open(book);
+    PageCache::HeldPage* asked = cache->pageFor(2);
+    ASSERT_NE(asked, nullptr);
+    ASSERT_NE(asked->owner, nullptr);
+    std::string expected = middleOf(asked->page);
+
+    open(book);
+    act({1});
+    EXPECT_EQ(cache->aheadPage(), 2);
+    decodeAhead();
+    ASSERT_EQ(heldPages(), (std::vector<int>{1, 2}));
+    ddjvu_page_t* ahead = heldPage(2);
+    PageCache::HeldPage* turned = cache->pageFor(2);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_TRUE(turned->decoded);
+    EXPECT_EQ(turned->page, ahead);
+    EXPECT_NE(turned->owner, nullptr);
+    EXPECT_EQ(ddjvu_page_get_width(turned->page), 480);
+    EXPECT_EQ(ddjvu_page_get_height(turned->page), 400);
+    EXPECT_TRUE(middleOf(turned->page) == expected);
 }
 
 } // namespace

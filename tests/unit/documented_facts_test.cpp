@@ -1,8 +1,9 @@
 // Facts the README and the desktop files state about the code, held to the
 // code they come from: the failure lines that `make run` and the desktop
 // launcher show (platform/desktop/failure-lines) against the message table,
-// the README's tour against the folders of the source tree, and the
-// environment variables the code reads against the README's tables.
+// the README's tour against the folders of the source tree, the
+// environment variables the code reads against the README's tables, and the
+// device's memory table against the heap budget.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/messages.h"
+#include "platform/gp2x_system/heap_budget.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -136,5 +138,51 @@ TEST(DocumentedFacts, EveryEnvironmentVariableReadHasItsRowInTheReadme)
     for (const std::string& name : names) {
         const std::regex row("\\n\\| `" + name + "[`=]");
         EXPECT_TRUE(std::regex_search(readme, row)) << "the README's tables have no row for " << name;
+    }
+}
+
+// The rows of "The device's memory" give the heap budget's figures, in KiB,
+// share by share in its order: what was measured and what each is given.
+TEST(DocumentedFacts, TheDevicesMemoryTableIsTheHeapBudget)
+{
+    using namespace heap_budget;
+    struct Row {
+        const char* share;
+        long measured; // -1: none
+        size_t given;
+    } rows[] = {
+        {"the programs' data", -1, kImagesStacksAndKernel},
+        {"the reader", static_cast<long>(kReaderMeasured / kKiB), kReaderCeiling},
+        {"the launcher's shell", static_cast<long>(kLauncherShellMeasured / kKiB), kLauncherShellAllowance},
+        {"`popen`'s shell", static_cast<long>(kPopenShellMeasured / kKiB), kPopenShellAllowance},
+        {"the renderer its decoder serves", static_cast<long>(kServedRendererMeasured / kKiB),
+         kServedRendererAllowance},
+        {"the process that decodes", static_cast<long>(kColourPageDecodeMeasured / kKiB), kDecodingCeiling},
+        {"in all", -1, kProgramsMemory},
+    };
+    std::string readme = readFile(std::string(SOURCE_DIR) + "/README.md");
+    size_t start = readme.find("\n### The device's memory\n");
+    ASSERT_NE(start, std::string::npos) << "the README has no section on the device's memory";
+    const std::string rule = "\n|---|---|---|\n";
+    size_t table = readme.find(rule, start);
+    ASSERT_NE(table, std::string::npos) << "the section has no table";
+    table += rule.size();
+    std::vector<std::string> lines = splitLines(readme.substr(table, readme.find("\n\n", table) - table));
+    ASSERT_EQ(lines.size(), std::size(rows));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // "| share | measured | given |", each cell without its spaces
+        std::vector<std::string> cells;
+        for (size_t at = 1, bar; (bar = lines[i].find('|', at)) != std::string::npos; at = bar + 1) {
+            std::string cell = lines[i].substr(at, bar - at);
+            size_t first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+        }
+        ASSERT_EQ(cells.size(), 3u) << lines[i];
+        EXPECT_EQ(cells[0].rfind(rows[i].share, 0), 0u) << lines[i];
+        if (rows[i].measured < 0)
+            EXPECT_EQ(cells[1], "") << lines[i];
+        else
+            EXPECT_EQ(atol(cells[1].c_str()), rows[i].measured) << lines[i];
+        EXPECT_EQ(cells[2], std::to_string(rows[i].given / kKiB)) << lines[i];
     }
 }

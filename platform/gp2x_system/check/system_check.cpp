@@ -27,8 +27,12 @@
 #include <time.h>
 #include <unistd.h>
 
-// The system layer's own: the heap's furthest extent (memory.cpp).
+#include "platform/gp2x_system/heap_budget.h"
+
+// The system layer's own: the heap's furthest extent and the growths it
+// refused (memory.cpp).
 extern "C" size_t gp2x_heap_peak();
+extern "C" unsigned long gp2x_heap_refusals();
 
 namespace {
 
@@ -70,6 +74,24 @@ void checkStartUp(int argc, char** argv)
           "the heap's peak grows with the heap");
     check(static_cast<char*>(sbrk(0)) < top && gp2x_heap_peak() == reached,
           "the heap's peak stays when malloc gives memory back");
+}
+
+// This program has the decoding process's ceiling: the heap grows, a MiB at
+// a time, to within two MiB of it (further than any one ceiling for all
+// programs could let it), and no further.
+void checkHeapCeiling()
+{
+    const size_t ceiling = heap_budget::kDecodingCeiling;
+    unsigned long refusals = gp2x_heap_refusals();
+    void* blocks[64] = {};
+    size_t taken = 0;
+    while (taken < 64 && (blocks[taken] = malloc(heap_budget::kMiB)) != nullptr)
+        ++taken;
+    check(taken < 64 && gp2x_heap_peak() > ceiling - 2 * heap_budget::kMiB && gp2x_heap_peak() <= ceiling,
+          "the heap grows to its ceiling");
+    check(gp2x_heap_refusals() > refusals, "the heap grows no further than its ceiling");
+    for (size_t i = 0; i < taken; ++i)
+        free(blocks[i]);
 }
 
 void checkFiles(const std::string& folder)
@@ -719,6 +741,7 @@ int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : ".";
     checkStartUp(argc, argv);
+    checkHeapCeiling();
     checkFiles(folder);
     checkMoreFiles(folder);
     checkKernelTicks();
