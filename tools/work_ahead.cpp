@@ -73,6 +73,7 @@ void WorkAhead::step(const Parts& parts)
     if (parts.cache.aheadPage() != 0) {
         parts.kept.releaseRegionsBesideTheShown();
         parts.worker.release();
+        regions_ = true;
     }
     parts.cache.startAhead();
     working_ = false;
