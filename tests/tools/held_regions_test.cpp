@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "protocol/render_request.h"
+#include "protocol/screen_size.h"
 #include "tools/ahead_worker.h"
 #include "tools/held_regions.h"
 
@@ -135,6 +136,16 @@ TEST(HeldRegionsTest, TheCellsWantedMostStayAndTheRoomIsNeverExceeded)
     EXPECT_LE(held.bytesHeld(), HeldRegions::kMostBytes);
 }
 
+// A cell of a page the screen's size, and the bytes of its records.
+HeldRegions::Cell screenCell()
+{
+    HeldRegions::Cell cell;
+    cell.page = {1, 1, kScreenWidth, kScreenHeight};
+    cell.width = kScreenWidth;
+    return cell;
+}
+const size_t kScreenRecords = recordPitch(kScreenWidth) * kScreenHeight;
+
 // What the worker sent once it is done, within a few seconds; null when
 // it ended without all of it.
 RecordBuffer* received(AheadWorker& worker)
@@ -179,11 +190,9 @@ TEST(AheadWorkerTest, AStoppedWorkerDoesNoWorkAndACancelledOneEnds)
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     AheadWorker worker;
-    HeldRegions::Cell cell;
-    cell.page = {1, 1, 320, 240};
-    cell.width = 320;
+    HeldRegions::Cell cell = screenCell();
     // The worker's work: a byte on the pipe every few milliseconds, for a second.
-    ASSERT_TRUE(worker.start(cell, recordPitch(320) * 240, recordPitch(320) * 240, [&](unsigned char*) {
+    ASSERT_TRUE(worker.start(cell, kScreenRecords, kScreenRecords, [&](unsigned char*) {
         for (int i = 0; i < 200; ++i) {
             if (write(ends[1], "w", 1) != 1)
                 break;
@@ -216,16 +225,14 @@ TEST(AheadWorkerTest, AStoppedWorkerDoesNoWorkAndACancelledOneEnds)
 TEST(AheadWorkerTest, AWorkerThatDiesOrFailsGivesNoRecords)
 {
     AheadWorker worker;
-    HeldRegions::Cell cell;
-    cell.page = {1, 1, 320, 240};
-    cell.width = 320;
+    HeldRegions::Cell cell = screenCell();
     ASSERT_TRUE(
-        worker.start(cell, recordPitch(320) * 240, recordPitch(320) * 240, [](unsigned char*) -> bool { _exit(3); }, {}));
+        worker.start(cell, kScreenRecords, kScreenRecords, [](unsigned char*) -> bool { _exit(3); }, {}));
     EXPECT_EQ(received(worker), nullptr);
     worker.release();
     // One whose render fails sends nothing.
     ASSERT_TRUE(
-        worker.start(cell, recordPitch(320) * 240, recordPitch(320) * 240, [](unsigned char*) { return false; }, {}));
+        worker.start(cell, kScreenRecords, kScreenRecords, [](unsigned char*) { return false; }, {}));
     EXPECT_EQ(received(worker), nullptr);
     worker.release();
 }
@@ -235,10 +242,8 @@ TEST(AheadWorkerTest, TheDescriptorsItIsGivenAreClosedInTheWorker)
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     AheadWorker worker;
-    HeldRegions::Cell cell;
-    cell.page = {1, 1, 320, 240};
-    cell.width = 320;
-    ASSERT_TRUE(worker.start(cell, recordPitch(320) * 240, recordPitch(320) * 240,
+    HeldRegions::Cell cell = screenCell();
+    ASSERT_TRUE(worker.start(cell, kScreenRecords, kScreenRecords,
                              [](unsigned char*) {
                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
                                  return true;
