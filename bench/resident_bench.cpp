@@ -199,9 +199,13 @@ std::vector<std::string> oneProcessor()
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
         return {};
+    // By its full path: some runs start their command without a PATH search.
+    std::string taskset = programPath("taskset");
+    if (taskset.empty())
+        fail("no taskset, which puts the device's programs on one processor");
     for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
         if (CPU_ISSET(cpu, &allowed))
-            return {"taskset", "-c", std::to_string(cpu)};
+            return {taskset, "-c", std::to_string(cpu)};
     return {};
 }
 
