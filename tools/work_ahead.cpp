@@ -31,15 +31,19 @@ void WorkAhead::requestServed(long long now, int aheadMilliseconds, const Parts&
 {
     working_ = false;
     due_ = aheadMilliseconds > 0 ? now + aheadMilliseconds : -1;
-    regions_ = aheadMilliseconds > 0;
+    pageDue_ = false;
+    rows_ = regions_ = aheadMilliseconds > 0;
     if (parts.worker.busy() && !parts.kept.wantsRegion(parts.worker.cell()))
         parts.worker.release();
 }
 
 void WorkAhead::startWhenDue(long long now, bool possible)
 {
+    if (rows_)
+        working_ = possible;
     if (due_ >= 0 && now >= due_) {
         due_ = -1;
+        pageDue_ = true;
         working_ = possible;
     }
 }
@@ -68,6 +72,11 @@ void WorkAhead::step(const Parts& parts)
         if (more)
             return;
     }
+    rows_ = false;
+    working_ = false;
+    if (!pageDue_)
+        return;
+    pageDue_ = false;
     // The page ahead gets the memory of the regions, but for the window
     // shown's; they are rendered again once it is decoded.
     if (parts.cache.aheadPage() != 0) {

@@ -12,13 +12,13 @@
 // When the resident decoder works ahead, and what one step of that work is.
 // Right after a request, on a page held in regions, the regions the
 // reader's next press likely shows are rendered ahead one at a time by an
-// AheadWorker, which a request stops; none starts while a page decodes. A
-// pause of the settings' aheadMilliseconds after a request starts the rest:
-// on a page of text, the next press's rows (KeptRows), a strip a step, with
-// a look for a request after each; then the page the reader likely needs
-// next, decoded by the library's thread (PageCache), at a higher priority
-// than a worker's. A request stops the work until the pause after it. No
-// work ahead at all when aheadMilliseconds is 0.
+// AheadWorker, which a request stops; none starts while a page decodes; on
+// a page of text, the next press's rows (KeptRows), a strip a step, with a
+// look for a request after each. A pause of the settings'
+// aheadMilliseconds after a request starts the page the reader likely
+// needs next, decoded by the library's thread (PageCache), at a higher
+// priority than a worker's. A request stops the work until the next
+// answer. No work ahead at all when aheadMilliseconds is 0.
 struct WorkAhead {
     // Renders bands of `held` with `rows`, at any subsample.
     static KeptRows::Render renderer(const WindowRows& rows, const PageCache::HeldPage& held);
@@ -68,4 +68,6 @@ private:
     long long due_ = -1;
     bool working_ = false;
     bool regions_ = false; // regions may be wanted
+    bool rows_ = false;    // rows of a page of text may be wanted
+    bool pageDue_ = false; // the pause before the page ahead is over
 };
