@@ -16,8 +16,10 @@
 //                              the GP2X only the start of the abstract names)
 //   DJVU320_DECODER_IDLE=s     end after s seconds without a request (by
 //                              default never: it ends once its readers have)
-//   DJVU320_DECODER_AHEAD_MS=n idle time before decoding ahead (default 300;
-//                              0: never)
+//   DJVU320_DECODER_AHEAD_MS=n idle time before decoding the next page ahead
+//                              (default 300); 0: no work ahead at all,
+//                              neither the next page nor the rows and
+//                              regions of the next press
 //   DJVU320_DECODER_WAIT_MS=n  how long a request to the decoder may take,
 //                              its start included (default 20000); a decoder
 //                              that has not answered by then is ended
