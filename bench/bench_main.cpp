@@ -130,6 +130,15 @@ DeviceCounting deviceCounting(const Bench& bench)
     return {kEmulator, plugin, device + "/stage/.tools"};
 }
 
+// The device build and the counter, for the modes that measure nothing else.
+DeviceCounting requiredDeviceCounting(const Bench& bench)
+{
+    DeviceCounting device = deviceCounting(bench);
+    if (device.tools.empty())
+        fail("no device build or instruction counter");
+    return device;
+}
+
 // The pages whose windows are held to the page rendered whole: the 300 dpi
 // book's densest page and a text page, the colour pages of the lizard
 // book, and a page of the Russian book, where they are there.
@@ -329,9 +338,7 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 1 && arguments[0] == "device-sweeps") {
         const std::string book = "djvu3spec.djvu";
-        DeviceCounting device = deviceCounting(bench);
-        if (device.tools.empty())
-            fail("no device build or instruction counter");
+        DeviceCounting device = requiredDeviceCounting(bench);
         workBeside(book);
         deviceSweepRows(bench, "300 dpi", book, densestPage(bench, book), textPage(bench, book), device);
         printTable(bench.rows);
@@ -349,9 +356,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (arguments.size() == 1 && arguments[0] == "device-failed-page") {
-        DeviceCounting device = deviceCounting(bench);
-        if (device.tools.empty())
-            fail("no device build or instruction counter");
+        DeviceCounting device = requiredDeviceCounting(bench);
         static ScratchDir work;
         fs::current_path(work.path);
         deviceFailedPageRows(bench, device);
@@ -360,9 +365,7 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 1 && arguments[0] == "device-memory") {
         const std::string book = "djvu3spec.djvu";
-        DeviceCounting device = deviceCounting(bench);
-        if (device.tools.empty())
-            fail("no device build or instruction counter");
+        DeviceCounting device = requiredDeviceCounting(bench);
         workBeside(book);
         deviceMemoryBudgetRows(bench, device, kPhotoPage, book);
         printTable(bench.rows);

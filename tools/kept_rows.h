@@ -98,7 +98,7 @@ struct KeptRows {
     std::vector<HeldRegions::Likely> likelyWindows() const;
     const HeldRegions& regions() const { return regions_; }
     // Gives the regions' memory back, for a page about to be decoded;
-    // beside() keeps those of the window shown last.
+    // the second keeps those of the window shown last.
     void releaseRegions() { regions_.clear(); }
     void releaseRegionsBesideTheShown();
 
