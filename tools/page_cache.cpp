@@ -71,6 +71,14 @@ size_t PageCache::heapLeft()
     return used < ceiling ? ceiling - used : 0;
 }
 
+const PageCache::HeldPage* PageCache::decoded(int number) const
+{
+    for (const HeldPage& held : held_)
+        if (held.number == number && held.done && held.decoded)
+            return &held;
+    return nullptr;
+}
+
 void PageCache::shareOneHeap()
 {
 #if defined(__GLIBC__)

@@ -92,6 +92,8 @@ struct PageCache {
     void keepWithinBudget();
 
     const std::vector<HeldPage>& held() const { return held_; }
+    // Page `number` held and decoded, never decoding it here; null when not.
+    const HeldPage* decoded(int number) const;
 
 private:
     LibrarySession& session_;

@@ -366,10 +366,7 @@ bool ResidentDecoder::answer(const RenderRequest& request)
         return false;
     // A page to decode gets the memory of the regions held, and the
     // worker's: it matters more than they do.
-    bool decoded = false;
-    for (const PageCache::HeldPage& page : cache_->held())
-        decoded = decoded || (page.number == request.page && page.done && page.decoded);
-    if (!decoded) {
+    if (cache_->decoded(request.page) == nullptr) {
         worker_.release();
         kept_.releaseRegions();
     }

@@ -4,19 +4,6 @@
 
 #include "tools/decoder_marks.h"
 
-namespace {
-
-// The page `number` decoded and held, never decoding it here.
-const PageCache::HeldPage* decodedPage(const PageCache& cache, int number)
-{
-    for (const PageCache::HeldPage& held : cache.held())
-        if (held.number == number && held.done && held.decoded)
-            return &held;
-    return nullptr;
-}
-
-} // namespace
-
 KeptRows::Render WorkAhead::renderer(const WindowRows& rows, const PageCache::HeldPage& held)
 {
     ddjvu_page_t* page = held.page;
@@ -96,7 +83,7 @@ void WorkAhead::startRegion(const Parts& parts)
     HeldRegions::Cell cell;
     const PageCache::HeldPage* held = nullptr;
     if (view != nullptr && !view->textOnly && parts.kept.nextRegion(cell))
-        held = decodedPage(parts.cache, cell.page.number);
+        held = parts.cache.decoded(cell.page.number);
     if (held == nullptr) {
         regions_ = false;
         return;
