@@ -1,7 +1,8 @@
 // How close the windows the resident decoder serves come to the page: on
 // the shared books' heaviest pages, at s1 to s4 and at zoom levels beyond,
 // each window as DjVuLibre renders it alone and as the decoder cuts it from
-// its regions (each region rendered alone by DjVuLibre's ddjvu), both
+// its regions (each region rendered alone by DjVuLibre's ddjvu, with its
+// margin), both
 // against ddjvu's render of the whole page at that subsample, in 8-bit
 // channels: the share of pixels that differ, the largest difference and
 // the PSNR. The windows: the middle column's coarse windows at s1, every
@@ -148,13 +149,14 @@ void fidelityRows(Bench& bench, const std::vector<std::pair<std::string, int>>& 
                     if (held.empty())
                         continue;
                     for (const HeldRegions::Cell& cell : held) {
-                        PixelRect rect = cell.rect();
+                        // Rendered with its margin; only its own rows are cut from.
+                        PixelRect rect = cell.rect(), around = cell.renderedRect();
                         Rgb& region = cells[{cell.x, cell.index}];
                         if (region.width == 0)
-                            region = stockRender(bench, document, number, subsample, rect);
+                            region = stockRender(bench, document, number, subsample, around);
                         int top = window.y + window.height;
                         for (int y = std::max(window.y, rect.y); y < std::min(top, rect.y + rect.height); ++y)
-                            std::copy_n(region.at(window.x - rect.x, rect.y + rect.height - 1 - y),
+                            std::copy_n(region.at(window.x - around.x, around.y + around.height - 1 - y),
                                         static_cast<size_t>(window.width) * 3,
                                         reinterpret_cast<unsigned char*>(&cut.bytes[static_cast<size_t>(top - 1 - y) *
                                                                                     window.width * 3]));

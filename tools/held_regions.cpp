@@ -24,10 +24,25 @@ int HeldRegions::cellRows(const Page& page)
     return kRegionRows;
 }
 
+int HeldRegions::marginOf(const Page& page)
+{
+    return page.subsample < 1 ? 0 : (kMarginPixels + page.subsample - 1) / page.subsample;
+}
+
 PixelRect HeldRegions::Cell::rect() const
 {
     int rows = cellRows(page), from = index * rows;
     return PixelRect{x, from, width, std::min(page.height, from + rows) - from};
+}
+
+PixelRect HeldRegions::Cell::renderedRect() const
+{
+    PixelRect kept = rect();
+    int margin = marginOf(page);
+    int left = std::max(0, kept.x - margin), bottom = std::max(0, kept.y - margin);
+    int right = std::min(page.width, kept.x + kept.width + margin);
+    int top = std::min(page.height, kept.y + kept.height + margin);
+    return PixelRect{left, bottom, right - left, top - bottom};
 }
 
 bool HeldRegions::Cell::operator==(const Cell& other) const
@@ -59,12 +74,20 @@ size_t HeldRegions::bytesOf(const Cell& cell)
     return 2 * static_cast<size_t>(cell.width) * static_cast<size_t>(cell.rect().height);
 }
 
-void HeldRegions::pack(unsigned char* records, int width, int rows)
+size_t HeldRegions::renderedBytesOf(const Cell& cell)
 {
-    size_t pitch = static_cast<size_t>(recordPitch(width)), packed = 2 * static_cast<size_t>(width);
-    // Row r moves down to r * packed, never over a row still to move.
-    for (int row = 1; row < rows; ++row)
-        memmove(records + row * packed, records + row * pitch, packed);
+    PixelRect rendered = cell.renderedRect();
+    return static_cast<size_t>(recordPitch(rendered.width)) * static_cast<size_t>(rendered.height);
+}
+
+void HeldRegions::pack(unsigned char* records, const PixelRect& rendered, const PixelRect& kept)
+{
+    size_t pitch = static_cast<size_t>(recordPitch(rendered.width)), packed = 2 * static_cast<size_t>(kept.width);
+    size_t skipped = static_cast<size_t>((rendered.y + rendered.height) - (kept.y + kept.height));
+    size_t left = 2 * static_cast<size_t>(kept.x - rendered.x);
+    // Kept row r moves down to r * packed, never over a row still to move.
+    for (size_t row = 0; row < static_cast<size_t>(kept.height); ++row)
+        memmove(records + row * packed, records + (skipped + row) * pitch + left, packed);
 }
 
 HeldRegions::Held* HeldRegions::find(const Cell& cell)
@@ -151,10 +174,12 @@ void HeldRegions::adopt(const Cell& cell, const unsigned char* records, const st
     } catch (const std::bad_alloc&) {
         return;
     }
-    PixelRect rect = cell.rect();
-    for (int row = 0; row < rect.height; ++row)
-        memcpy(pixels.data() + 2 * static_cast<size_t>(rect.width) * row,
-               records + static_cast<size_t>(recordPitch(rect.width)) * row, 2 * static_cast<size_t>(rect.width));
+    PixelRect rect = cell.rect(), rendered = cell.renderedRect();
+    size_t pitch = static_cast<size_t>(recordPitch(rendered.width)), packed = 2 * static_cast<size_t>(rect.width);
+    const unsigned char* from = records + static_cast<size_t>((rendered.y + rendered.height) - (rect.y + rect.height)) * pitch +
+                                2 * static_cast<size_t>(rect.x - rendered.x);
+    for (size_t row = 0; row < static_cast<size_t>(rect.height); ++row)
+        memcpy(pixels.data() + packed * row, from + pitch * row, packed);
     adopt(cell, std::move(pixels), likely);
 }
 

@@ -13,20 +13,24 @@
 // a copy. A region is a cell of a grid on the reduced page, counted from
 // the page's bottom: at subsample 1 kRegionRows high and as wide as the
 // window's column (the whole width would cost some eight windows a cell);
-// coarser, the whole page where it takes at most kWholePageBytes, so every
-// window is cut from the page rendered whole, else kRegionRows of the
-// page's whole width, so a window has seams only along cell rows. A cell
+// coarser, the whole page where it takes at most kWholePageBytes, else
+// kRegionRows of the page's whole width. A cell
 // holds its pixels alone, two bytes each; a window cut from it gets the
 // records' zero third back.
+//
+// A cell smaller than the page is rendered with a margin round it, which
+// is then dropped: the library's background comes out a little different
+// near the edges of whatever rectangle it renders (its wavelet blocks and
+// the scaling reach some 32 of the background's pixels past them), so a
+// cell rendered to its edges would have seams the page rendered whole has
+// not. Inside the margin the cell is the page rendered whole.
 //
 // Which cells to render comes from the windows the reader will likely ask
 // for next, most likely first (KeptRows foresees them); each cell is then
 // rendered ahead on its own (AheadWorker) and taken in by adopt().
 struct HeldRegions {
-    // Two screens: measured on the shared books' heaviest pages, windows cut
-    // from cells of 480 rows come out as the page rendered whole at s3 and
-    // coarser, where cells of 240 rows differ as much as windows rendered
-    // alone (bench fidelity).
+    // Two screens: a cell's margin is rendered for its rows alone, so
+    // taller cells waste less of the work on it.
     static constexpr int kRegionRows = 2 * kScreenHeight;
     // A page at s2 or coarser of at most this many bytes is one cell.
     static constexpr size_t kWholePageBytes = 2u << 20;
@@ -48,6 +52,12 @@ struct HeldRegions {
 
     // Rows of each cell of `page`. Pure.
     static int cellRows(const Page& page);
+    // Pixels rendered round a cell, at subsample 1; coarser, as many of the
+    // reduced page's: enough for a background of a third of the page's
+    // resolution, the commonest (measured on the shared books: 112 needed
+    // at s1, 56 at s2, by bench fidelity and a cell's own test).
+    static constexpr int kMarginPixels = 128;
+    static int marginOf(const Page& page);
 
     // One cell: rows [index * cellRows(page), ...) of columns [x, x + width).
     struct Cell {
@@ -58,6 +68,8 @@ struct HeldRegions {
 
         // The cell's rectangle on the reduced page.
         PixelRect rect() const;
+        // The rectangle rendered for it: rect() and its margin, on the page.
+        PixelRect renderedRect() const;
         bool operator==(const Cell& other) const;
     };
 
@@ -66,9 +78,12 @@ struct HeldRegions {
     static std::vector<Cell> cellsOf(const Page& page, const PixelRect& window);
     // Bytes a cell's pixels take, two a pixel.
     static size_t bytesOf(const Cell& cell);
-    // Keeps the pixels of `rows` records of `width` (pitch recordPitch),
-    // two bytes each, one row after another in the same memory.
-    static void pack(unsigned char* records, int width, int rows);
+    // Bytes of the records rendered for a cell (its renderedRect).
+    static size_t renderedBytesOf(const Cell& cell);
+    // Keeps the pixels of `kept` out of the records of `rendered` (its top
+    // row first, pitch recordPitch), two bytes each, one row after another
+    // from the start of the same memory. `kept` lies in `rendered`.
+    static void pack(unsigned char* records, const PixelRect& rendered, const PixelRect& kept);
 
     // Fills `records` with `window` when every row of it lies in held
     // cells; false, and nothing written, when one is missing.
@@ -89,7 +104,8 @@ struct HeldRegions {
 
     // Takes in the pixels of `cell`, rendered whole and packed (its top
     // row first), making room by dropping the held cells least recently
-    // used, never one `likely` wants; the second takes its records.
+    // used, never one `likely` wants; the second takes the records
+    // rendered for it (its renderedRect).
     void adopt(const Cell& cell, RecordBuffer&& pixels, const std::vector<Likely>& likely);
     void adopt(const Cell& cell, const unsigned char* records, const std::vector<Likely>& likely);
 

@@ -350,9 +350,8 @@ bool KeptRows::workAhead(const Render& render)
         HeldRegions::Cell cell;
         if (!nextRegion(cell))
             return false;
-        PixelRect rect = cell.rect();
-        strip_.resize(recordPitch(rect.width) * static_cast<size_t>(rect.height));
-        render(cell.page.subsample, rect, strip_.data());
+        strip_.resize(HeldRegions::renderedBytesOf(cell));
+        render(cell.page.subsample, cell.renderedRect(), strip_.data());
         regions_.adopt(cell, strip_.data(), likelyWindows());
         return true;
     }

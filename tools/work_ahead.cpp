@@ -88,21 +88,23 @@ void WorkAhead::startRegion(const Parts& parts)
         regions_ = false;
         return;
     }
-    // A region never takes the room a render of the window shown needs.
+    // A region never takes the room a render of the window shown needs:
+    // the worker's records of it with their margin, which come to more
+    // than the cell's pixels the decoder takes in after.
     size_t bytes = HeldRegions::bytesOf(cell);
-    PixelRect rect = cell.rect();
-    size_t workBytes = static_cast<size_t>(recordPitch(rect.width)) * static_cast<size_t>(rect.height);
-    if (bytes + HeldRegions::kRenderRoom > PageCache::heapLeft()) {
+    PixelRect rect = cell.rect(), rendered = cell.renderedRect();
+    size_t workBytes = HeldRegions::renderedBytesOf(cell);
+    if (workBytes + HeldRegions::kRenderRoom > PageCache::heapLeft()) {
         regions_ = false;
         return;
     }
     KeptRows::Render render = renderer(parts.rows, *held);
     int subsample = cell.page.subsample;
-    auto draw = [render, rect, subsample](unsigned char* records) {
+    auto draw = [render, rect, rendered, subsample](unsigned char* records) {
         // A render the heap's ceiling cut short is white: not a region.
         unsigned long refused = LibrarySession::heapRefusals();
-        render(subsample, rect, records);
-        HeldRegions::pack(records, rect.width, rect.height);
+        render(subsample, rendered, records);
+        HeldRegions::pack(records, rendered, rect);
         return LibrarySession::heapRefusals() == refused;
     };
     if (!parts.worker.start(cell, workBytes, bytes, draw, parts.sockets))

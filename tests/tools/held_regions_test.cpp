@@ -72,6 +72,50 @@ std::vector<unsigned char> rendered(const PixelRect& rect, int salt)
     return records;
 }
 
+TEST(HeldRegionsTest, ACellIsRenderedWithItsMarginOnThePage)
+{
+    const int M1 = HeldRegions::kMarginPixels, M2 = (M1 + 1) / 2;
+    struct Case {
+        const char* what;
+        HeldRegions::Page page;
+        int x, width, index;
+        PixelRect rendered;
+    };
+    const Case cases[] = {
+        {"s1 inside the page: the margin all round", {1, 1, 2550, 3300}, 930, 320, 1,
+         {930 - M1, R - M1, 320 + 2 * M1, R + 2 * M1}},
+        {"s1 at the page's bottom left corner", {1, 1, 2550, 3300}, 0, 320, 0, {0, 0, 320 + M1, R + M1}},
+        {"s1 at the right, the top cell short", {1, 1, 2550, 3300}, 2230, 320, 6,
+         {2230 - M1, 6 * R - M1, 320 + M1, 3300 - 6 * R + M1}},
+        {"s2, the page's width: rows of margin only", {1, 2, 1275, 1650}, 0, 1275, 1,
+         {0, R - M2, 1275, R + 2 * M2}},
+        {"s3, the whole page: no margin", {1, 3, 850, 1100}, 0, 850, 0, {0, 0, 850, 1100}},
+    };
+    for (const Case& c : cases) {
+        HeldRegions::Cell cell;
+        cell.page = c.page;
+        cell.x = c.x;
+        cell.width = c.width;
+        cell.index = c.index;
+        PixelRect around = cell.renderedRect();
+        EXPECT_EQ(around.x, c.rendered.x) << c.what;
+        EXPECT_EQ(around.y, c.rendered.y) << c.what;
+        EXPECT_EQ(around.width, c.rendered.width) << c.what;
+        EXPECT_EQ(around.height, c.rendered.height) << c.what;
+        EXPECT_EQ(HeldRegions::renderedBytesOf(cell), recordPitch(around.width) * around.height) << c.what;
+        // Packed, the records keep the cell's own pixels, its top row first.
+        std::vector<unsigned char> records = rendered(around, 5);
+        PixelRect rect = cell.rect();
+        HeldRegions::pack(records.data(), around, rect);
+        for (int row = 0; row < rect.height; row += 7)
+            for (int x = 0; x < rect.width; x += 5) {
+                const unsigned char* pixel = &records[(static_cast<size_t>(row) * rect.width + x) * 2];
+                ASSERT_EQ(pixel[0], static_cast<unsigned char>(rect.x + x + 5)) << c.what << " " << row << "," << x;
+                ASSERT_EQ(pixel[1], static_cast<unsigned char>(rect.y + rect.height - 1 - row)) << c.what;
+            }
+    }
+}
+
 TEST(HeldRegionsTest, AWindowIsCutFromHeldCellsOnlyWhenAllAreHeld)
 {
     HeldRegions held;
@@ -83,12 +127,12 @@ TEST(HeldRegionsTest, AWindowIsCutFromHeldCellsOnlyWhenAllAreHeld)
     HeldRegions::Cell cell;
     ASSERT_TRUE(held.nextCell(likely, cell));
     EXPECT_EQ(cell.index, 2) << "the top cell first";
-    held.adopt(cell, rendered(cell.rect(), 0).data(), likely);
+    held.adopt(cell, rendered(cell.renderedRect(), 0).data(), likely);
     EXPECT_FALSE(held.serve(page, window, served.data())) << "one of two cells held";
     EXPECT_EQ(served[0], 0xEE) << "nothing written";
     ASSERT_TRUE(held.nextCell(likely, cell));
     EXPECT_EQ(cell.index, 1);
-    held.adopt(cell, rendered(cell.rect(), 0).data(), likely);
+    held.adopt(cell, rendered(cell.renderedRect(), 0).data(), likely);
     EXPECT_FALSE(held.nextCell(likely, cell)) << "every cell wanted is held";
     ASSERT_TRUE(held.serve(page, window, served.data()));
     size_t pitch = recordPitch(window.width);
@@ -117,7 +161,7 @@ TEST(HeldRegionsTest, TheCellsWantedMostStayAndTheRoomIsNeverExceeded)
     std::vector<HeldRegions::Cell> adopted;
     HeldRegions::Cell cell;
     while (held.nextCell(likely, cell)) {
-        held.adopt(cell, rendered(cell.rect(), 1).data(), likely);
+        held.adopt(cell, rendered(cell.renderedRect(), 1).data(), likely);
         adopted.push_back(cell);
         ASSERT_LE(held.bytesHeld(), HeldRegions::kMostBytes);
         ASSERT_LT(adopted.size(), 20u) << "the wanted cells never end";
@@ -129,7 +173,7 @@ TEST(HeldRegionsTest, TheCellsWantedMostStayAndTheRoomIsNeverExceeded)
     // recently used first, never one wanted now.
     std::vector<HeldRegions::Likely> now = {{page, {0, 0, 320, 240}}, {{1, 3, 850, 1100}, {0, 0, 320, 240}}};
     while (held.nextCell(now, cell))
-        held.adopt(cell, rendered(cell.rect(), 2).data(), now);
+        held.adopt(cell, rendered(cell.renderedRect(), 2).data(), now);
     std::vector<unsigned char> served(recordPitch(320) * 240);
     EXPECT_TRUE(held.serve(page, {0, 0, 320, 240}, served.data()));
     EXPECT_TRUE(held.serve({1, 3, 850, 1100}, {0, 0, 320, 240}, served.data()));

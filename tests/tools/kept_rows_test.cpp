@@ -67,12 +67,13 @@ struct StandIn {
         std::vector<unsigned char> records(pitch * window.height);
         StandIn copy = *this;
         for (const HeldRegions::Cell& cell : cells) {
-            PixelRect rect = cell.rect();
-            std::vector<unsigned char> rendered(recordPitch(rect.width) * rect.height);
-            copy.render()(page.subsample, rect, rendered.data());
+            // Rendered with its margin; only its own rows are cut from.
+            PixelRect rect = cell.rect(), around = cell.renderedRect();
+            std::vector<unsigned char> rendered(recordPitch(around.width) * around.height);
+            copy.render()(page.subsample, around, rendered.data());
             for (int y = std::max(window.y, rect.y); y < std::min(window.y + window.height, rect.y + rect.height); ++y)
-                cutRecord(rendered.data() + (rect.y + rect.height - 1 - y) * recordPitch(rect.width),
-                          window.x - rect.x, window.width, records.data() + (window.y + window.height - 1 - y) * pitch);
+                cutRecord(rendered.data() + (around.y + around.height - 1 - y) * recordPitch(around.width),
+                          window.x - around.x, window.width, records.data() + (window.y + window.height - 1 - y) * pitch);
         }
         return std::string(records.begin(), records.end());
     }
@@ -239,15 +240,22 @@ TEST(KeptRowsTest, WhereRowsDependOnTheRectangleRegionsAreRenderedAheadAndWindow
             const PixelRect& band = reader.library.bands[i];
             int subsample = reader.library.bandSubsamples[i];
             int pageWidth = reader.view.fullWidth / subsample, pageHeight = reader.view.fullHeight / subsample;
-            int rows = HeldRegions::cellRows({1, subsample, pageWidth, pageHeight});
-            EXPECT_EQ(band.y % rows, 0) << c.what << ": cells of the grid only";
-            EXPECT_EQ(band.height, std::min(rows, pageHeight - band.y)) << c.what;
-            if (subsample > 1) {
-                EXPECT_EQ(band.x, 0) << c.what;
-                EXPECT_EQ(band.width, pageWidth) << c.what;
-            } else {
-                EXPECT_EQ(band.width, kScreenWidth) << c.what;
-            }
+            // A cell of the grid, rendered with its margin: as wide as the
+            // page coarser, as the window's column at s1.
+            HeldRegions::Cell cell;
+            cell.page = {reader.view.page, subsample, pageWidth, pageHeight};
+            cell.width = subsample > 1 ? pageWidth : kScreenWidth;
+            bool onTheGrid = false;
+            int rows = HeldRegions::cellRows(cell.page);
+            for (cell.index = 0; !onTheGrid && cell.index * rows < pageHeight; ++cell.index)
+                for (int x : {band.x, band.x + HeldRegions::marginOf(cell.page)}) {
+                    cell.x = subsample > 1 ? 0 : x;
+                    PixelRect around = cell.renderedRect();
+                    onTheGrid = onTheGrid || (around.x == band.x && around.y == band.y &&
+                                              around.width == band.width && around.height == band.height);
+                }
+            EXPECT_TRUE(onTheGrid) << c.what << ": cells of the grid only, " << band.x << "," << band.y << " "
+                                   << band.width << "x" << band.height;
         }
         EXPECT_LE(reader.kept.regions().bytesHeld(), HeldRegions::kMostBytes) << c.what;
         if (c.nextSubsample != 0)

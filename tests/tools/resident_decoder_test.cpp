@@ -179,17 +179,18 @@ protected:
         size_t pitch = recordPitch(request.width);
         std::string cut(pitch * request.height, '\0');
         for (const HeldRegions::Cell& cell : cells) {
-            PixelRect rect = cell.rect();
-            std::string region =
-                inProcess(rendererArguments({request.page, rect.width, rect.height, rect.x, rect.y, request.subsample},
-                                            document))
-                    .output;
-            if (region.size() != recordPitch(rect.width) * rect.height)
+            // Rendered with its margin; only its own rows are cut from.
+            PixelRect rect = cell.rect(), around = cell.renderedRect();
+            std::string region = inProcess(rendererArguments({request.page, around.width, around.height, around.x,
+                                                              around.y, request.subsample},
+                                                             document))
+                                     .output;
+            if (region.size() != recordPitch(around.width) * around.height)
                 return "";
             for (int y = std::max(window.y, rect.y); y < std::min(window.y + window.height, rect.y + rect.height); ++y)
                 cutRecord(reinterpret_cast<const unsigned char*>(region.data()) +
-                              (rect.y + rect.height - 1 - y) * recordPitch(rect.width),
-                          window.x - rect.x, window.width,
+                              (around.y + around.height - 1 - y) * recordPitch(around.width),
+                          window.x - around.x, window.width,
                           reinterpret_cast<unsigned char*>(&cut[(window.y + window.height - 1 - y) * pitch]));
         }
         return cut;
