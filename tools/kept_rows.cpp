@@ -267,11 +267,41 @@ HeldRegions::Page KeptRows::regionPage(const View& view)
     return HeldRegions::Page{view.page, view.subsample, view.pageWidth, view.pageHeight};
 }
 
+bool KeptRows::turnWindow(HeldRegions::Likely& window) const
+{
+    const View& view = lastView_;
+    int subsample = view.subsample;
+    if (!served_ || turn_.page != view.page + (turn_.forward ? 1 : -1) || subsample < 1)
+        return false;
+    int width = turn_.fullWidth / subsample, height = turn_.fullHeight / subsample;
+    if (width <= 0 || height <= 0)
+        return false;
+    // As the reader turns: the column kept, to the next page's top or the
+    // page before's bottom.
+    SegmentWindow next = segmentWindow(turn_.fullWidth, turn_.fullHeight, subsample, kScreenWidth, kScreenHeight,
+                                       turn_.forward ? 0 : clampOffset(height, height, kScreenHeight));
+    window = HeldRegions::Likely{HeldRegions::Page{turn_.page, subsample, width, height},
+                                 PixelRect{clampOffset(lastWindow_.x, width, kScreenWidth), next.bottomOffset,
+                                           next.width, next.rows}};
+    return true;
+}
+
+bool KeptRows::regionsAhead() const
+{
+    HeldRegions::Likely turn;
+    return served_ && (!keeps(lastView_, lastWindow_) || turnWindow(turn));
+}
+
 std::vector<HeldRegions::Likely> KeptRows::likelyWindows() const
 {
     std::vector<HeldRegions::Likely> likely;
-    if (!served_ || keeps(lastView_, lastWindow_))
+    HeldRegions::Likely turn;
+    bool turning = turnWindow(turn);
+    if (!served_ || keeps(lastView_, lastWindow_)) {
+        if (turning)
+            likely.push_back(turn);
         return likely;
+    }
     const View& view = lastView_;
     const PixelRect& shown = lastWindow_;
     HeldRegions::Page page = regionPage(view);
@@ -315,6 +345,8 @@ std::vector<HeldRegions::Likely> KeptRows::likelyWindows() const
     // Last, for a reader at the end of a column, the one to the right.
     if (sideways_ == 0)
         likely.push_back(at(shown.x + kHorizontalStep, shown.y));
+    if (turning)
+        likely.push_back(turn);
     return likely;
 }
 

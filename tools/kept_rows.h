@@ -94,7 +94,18 @@ struct KeptRows {
     // Takes in a region rendered ahead (records of the cell's width, its
     // top row first).
     void adoptRegion(const HeldRegions::Cell& cell, RecordBuffer&& records);
-    // The windows the next press likely shows, most likely first.
+    // The page a turn shows next, once it is decoded and held in regions:
+    // its number (0: none), its own size, and whether the turn goes
+    // forward (to its top) or back (to its bottom).
+    struct Turn {
+        int page = 0;
+        int fullWidth = 0;
+        int fullHeight = 0;
+        bool forward = true;
+    };
+    void foreseeTurn(const Turn& turn) { turn_ = turn; }
+    // The windows the next press likely shows, most likely first; last,
+    // the window a page turn shows, the next page foreseen.
     std::vector<HeldRegions::Likely> likelyWindows() const;
     const HeldRegions& regions() const { return regions_; }
     // Gives the regions' memory back, for a page about to be decoded;
@@ -105,6 +116,9 @@ struct KeptRows {
     // The view of the last window served, which workAhead() renders for;
     // null when the last window shown was not one kept.
     const View* viewAhead() const { return served_ && fits(lastView_, lastWindow_) ? &lastView_ : nullptr; }
+    // True when regions are wanted for the view ahead: it is held in
+    // regions, or a page turn from it is foreseen onto a page that is.
+    bool regionsAhead() const;
     // A window that is not kept was shown: nothing is rendered ahead until
     // a kept one is.
     void shownUnkept() { served_ = false; }
@@ -161,6 +175,9 @@ private:
     int lastMoveY_ = 0;
     int zoom_ = 0; // the last press's change of subsample on the page: -1 in, +1 out, 0 none
     int lastZoom_ = 1; // the last zoom's direction
+    Turn turn_;
+    // The window a page turn from the view shows; false when none is foreseen.
+    bool turnWindow(HeldRegions::Likely& window) const;
 
     Column& columnFor(const View& view, int x, int width);
     Column* findColumn(const View& view, int x, int width);

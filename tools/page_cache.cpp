@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tools/failed_pages.h"
+#include "tools/kept_rows.h"
 #include "tools/page_budget.h"
 
 namespace {
@@ -205,10 +206,28 @@ void PageCache::noteShown(int number)
     lastPage_ = number;
 }
 
-int PageCache::aheadPage() const
+bool PageCache::textOnly(int number)
+{
+    for (const TextOnly& known : textOnly_)
+        if (known.number == number)
+            return known.textOnly;
+    textOnly_[1] = textOnly_[0];
+    char* dump = ddjvu_document_get_pagedump(session_.document, number - 1);
+    textOnly_[0] = TextOnly{number, KeptRows::textOnly(dump)};
+    free(dump);
+    return textOnly_[0].textOnly;
+}
+
+int PageCache::nextInReading() const
 {
     int next = lastPage_ + direction_;
-    if (lastPage_ == 0 || next < 1 || next > pageCount_)
+    return lastPage_ == 0 || next < 1 || next > pageCount_ ? 0 : next;
+}
+
+int PageCache::aheadPage() const
+{
+    int next = nextInReading();
+    if (next == 0)
         return 0;
     for (const HeldPage& held : held_)
         if (held.number == next)

@@ -76,6 +76,13 @@ struct PageCache {
     // the reader's direction, unless it is off the document, held already
     // or failed before. 0 for none.
     int aheadPage() const;
+    // The page after the page shown last in the reader's direction, held
+    // or not; 0 when off the document. True when that direction is forward.
+    int nextInReading() const;
+    // True when page `number` is of text alone (KeptRows::textOnly), from
+    // the library's dump of it; the last two pages asked are remembered.
+    bool textOnly(int number);
+    bool readingForward() const { return direction_ > 0; }
     void startAhead();
 
     // True while a page decodes ahead in the library's thread.
@@ -108,6 +115,11 @@ private:
     unsigned long useClock_ = 0;
     int lastPage_ = 0;
     int direction_ = 1;
+    struct TextOnly {
+        int number = 0;
+        bool textOnly = false;
+    };
+    TextOnly textOnly_[2];
 
     HeldPage* decodeCoarser(int number, bool note);
     void release(size_t index);

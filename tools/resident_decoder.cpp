@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +27,7 @@ constexpr int kAheadPollMilliseconds = 10;
 // sends nothing, or half a request, delays no other.
 constexpr int kQueryMilliseconds = 1000;
 constexpr int kAnswerSendMilliseconds = 5000;
-// Connections whose requests are still coming, at most; more wait in the
-// listener's queue.
+// Connections whose requests are still coming, at most; more wait in the listener's queue.
 constexpr size_t kMaxPendingConnections = 64;
 
 // Standard streams on /dev/null and every other inherited descriptor
@@ -388,7 +386,7 @@ bool ResidentDecoder::answer(const RenderRequest& request)
         return false;
     records_.resize(bytes);
     KeptRows::View view{request.page,           request.subsample, fullWidth / request.subsample,
-                        fullHeight / request.subsample, textOnly(request.page), fullWidth, fullHeight};
+                        fullHeight / request.subsample, cache_->textOnly(request.page), fullWidth, fullHeight};
     KeptRows::Render render = WorkAhead::renderer(*rows_, *held);
     if (KeptRows::fits(view, window))
         kept_.serve(view, window, render, records_.data());
@@ -398,15 +396,4 @@ bool ResidentDecoder::answer(const RenderRequest& request)
     }
     cache_->noteShown(request.page);
     return true;
-}
-
-bool ResidentDecoder::textOnly(int page)
-{
-    if (page != textOnlyPage_) {
-        char* dump = ddjvu_document_get_pagedump(session_->document, page - 1);
-        textOnly_ = KeptRows::textOnly(dump);
-        free(dump);
-        textOnlyPage_ = page;
-    }
-    return textOnly_;
 }

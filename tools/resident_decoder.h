@@ -77,9 +77,6 @@ private:
     WorkAhead ahead_;
     AheadWorker worker_;
     ArrivalHandoff arrivals_;
-    // Of the page asked last, which decides whether its rows are kept.
-    int textOnlyPage_ = 0;
-    bool textOnly_ = false;
     long long lastRequest_ = 0;
     long long lastReaderCheck_ = 0;
     // A connection whose request is still coming, until its deadline.
@@ -102,7 +99,6 @@ private:
     void readPending();
     void serve(int client, const DecoderLink::Query& query);
     bool answer(const RenderRequest& request);
-    bool textOnly(int page);
     // What the work ahead works on; the cache is made.
     WorkAhead::Parts aheadParts();
     bool readersGone();

@@ -79,10 +79,18 @@ void WorkAhead::startRegion(const Parts& parts)
 {
     if (!regions_ || parts.worker.busy() || parts.cache.decodingAhead())
         return;
-    const KeptRows::View* view = parts.kept.viewAhead();
+    // The page a turn shows, once decoded ahead: its window is foreseen
+    // too, where the page is held in regions.
+    KeptRows::Turn turn;
+    int next = parts.cache.nextInReading();
+    const PageCache::HeldPage* ahead = next != 0 ? parts.cache.decoded(next) : nullptr;
+    if (ahead != nullptr && !parts.cache.textOnly(next))
+        turn = {next, ddjvu_page_get_width(ahead->page), ddjvu_page_get_height(ahead->page),
+                parts.cache.readingForward()};
+    parts.kept.foreseeTurn(turn);
     HeldRegions::Cell cell;
     const PageCache::HeldPage* held = nullptr;
-    if (view != nullptr && !view->textOnly && parts.kept.nextRegion(cell))
+    if (parts.kept.viewAhead() != nullptr && parts.kept.regionsAhead() && parts.kept.nextRegion(cell))
         held = parts.cache.decoded(cell.page.number);
     if (held == nullptr) {
         regions_ = false;

@@ -12,7 +12,9 @@
 // When the resident decoder works ahead, and what one step of that work is.
 // Right after a request, on a page held in regions, the regions the
 // reader's next press likely shows are rendered ahead one at a time by an
-// AheadWorker, which a request stops; none starts while a page decodes; on
+// AheadWorker, which a request stops; none starts while a page decodes;
+// last, once the next page is decoded ahead and held in regions, those of
+// the window a page turn shows there, from a page of any kind; on
 // a page of text, the next press's rows (KeptRows), a strip a step, with a
 // look for a request after each. A pause of the settings'
 // aheadMilliseconds after a request starts the page the reader likely

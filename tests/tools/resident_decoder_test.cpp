@@ -699,6 +699,37 @@ TEST_F(ResidentDecoderTest, PageDecodedAheadIsKeptWhenTwoPagesExceedTheBudget)
     EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "resident")), lines.size());
 }
 
+// Once the next page is decoded ahead, the window a page turn shows there
+// (in the reader's direction) is rendered ahead too: turning forward to
+// its top, or back to the page before's bottom, with the column kept, is a
+// cut from regions.
+TEST_F(ResidentDecoderTest, APageTurnAfterAPauseIsCutFromTheNextPagesRegions)
+{
+    std::string book = detailedColourDocument(folder.path, "turns.djvu", {{800, 800}, {900, 700}, {800, 800}});
+    const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
+    const double quiet = 1.2;
+    struct Turn {
+        WindowRequest from, to;
+        PageSize size;
+    };
+    // Page 2 is 900 x 700 at 300 dpi: its top window at x 400 lies in two
+    // cells of 480 rows.
+    const Turn turns[] = {
+        {{1, 320, 240, 400, 0, 1}, {2, 320, 240, 400, 700 - 240, 1}, {900, 700, 300}},
+        {{2, 320, 240, 400, 0, 1}, {3, 320, 240, 400, 800 - 240, 1}, {800, 800, 300}},
+        // Back from page 3: the reader now goes backward.
+        {{2, 320, 240, 10, 700 - 240, 1}, {1, 320, 240, 10, 0, 1}, {800, 800, 300}},
+    };
+    for (const Turn& turn : turns) {
+        resident(rendererArguments(turn.from, book), quickAhead);
+        std::vector<int> pids = decoderPids();
+        ASSERT_EQ(pids.size(), 1u);
+        processorSecondsOnceIdle(pids[0], quiet);
+        EXPECT_TRUE(expectServedAsInProcess(turn.to, book, turn.size, quickAhead))
+            << "the turn from page " << turn.from.page << " to page " << turn.to.page << " was rendered when it came";
+    }
+}
+
 // On the device, whose threads are cooperative, a request that arrives
 // while the decoder decodes the next page ahead is answered first: the
 // decode gives way to it and resumes after the answer. Told by the
