@@ -403,15 +403,18 @@ TEST_F(ResidentDecoderTest, WindowsServedAreRenderedAloneOrCutFromRegionsAndWith
             int largest = 0, largestAlone = 0;
             long off = offThePage(served, largest), offAlone = offThePage(alone, largestAlone);
             long pixels = static_cast<long>(served.pixels.size());
+            // Cells are rendered with a margin that is dropped: a window cut
+            // from them is the page, pixel for pixel.
+            if (ours.output != theirs.output) {
+                EXPECT_EQ(off, 0) << "a window cut from regions is " << off << " pixels off the whole page";
+            }
             if (press.page != 3) {
                 // A scanned page: its windows come out as the page does.
                 EXPECT_LE(off * 1000, pixels) << off << " pixels off the whole page";
                 EXPECT_LE(largest, 1);
             } else {
                 // A photograph of noise at the page's resolution, where even a
-                // window rendered alone is 1 % off the page near its edges: cut
-                // from regions, a window may have seams inside too, at most
-                // 0.5 % more and one step further.
+                // window rendered alone is 1 % off the page near its edges.
                 EXPECT_LE((off - offAlone) * 200, pixels) << off << " pixels off the whole page, " << offAlone
                                                           << " alone";
                 EXPECT_LE(largest, largestAlone + 1);
