@@ -109,7 +109,7 @@ private:
     int lastPage_ = 0;
     int direction_ = 1;
 
-    HeldPage* decodeCoarser(int number, bool note);
+    HeldPage* decodeCoarser(int number, const CoarserCut& noted);
     void release(size_t index);
     void releaseAll();
     void giveMemoryBack();

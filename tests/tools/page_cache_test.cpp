@@ -322,7 +322,7 @@ std::string middleOf(ddjvu_page_t* page)
 TEST_F(PageCacheTest, APageNotedCoarserIsDecodedAheadCoarser)
 {
     std::string book = detailedColourDocument(folder.path, "coarser.djvu", {{320, 240}, {480, 400}, {320, 240}});
-    FailedPages::note(book, 2, FailedPages::coarserReason(1, 3));
+    FailedPages::note(book, 2, "coarser 1/3");
     // As a request decodes it.
     open(book);
     PageCache::HeldPage* asked = cache->pageFor(2);
