@@ -26,8 +26,10 @@ struct CoarserCut {
 };
 
 // The slice counts tried in turn, finest first, for a page whose first
-// background chunk alone does not fit: each a whole round of IW44's ten
-// bands (one bit plane of every band), so each step back drops one plane. On
+// background chunk alone does not fit: multiples of ten, as IW44 codes its
+// ten bands in turn, one bit plane of each per round, so each step back
+// drops a whole plane of the picture's brightness (its colour lags some
+// slices behind, and loses one too). On
 // the device a 6780 x 9148 photo page fits at 50 of its first chunk's 72
 // slices; an attempt that does not fit ends where the heap does, so each
 // doomed one costs about as much as the one that fits.
