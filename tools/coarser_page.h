@@ -22,7 +22,9 @@ struct CoarserCut {
     int chunks = 0;
     int firstSlices = 0;
 
-    bool cutsSlices() const { return slices > 0 && slices < firstSlices; }
+    // Slices are cut only in a first chunk kept alone: a later chunk goes on
+    // from where the first ended.
+    bool cutsSlices() const { return keep == 1 && slices > 0 && slices < firstSlices; }
 };
 
 // The slice counts tried in turn, finest first, for a page whose first

@@ -136,6 +136,8 @@ TEST(CoarserPage, TheFirstChunkCutToFewerSlicesKeepsEveryOtherByte)
             // Inside a bundle, the same.
             ASSERT_TRUE(firstChunks(c.page.substr(4), 1, file, chunks, c.slices));
             EXPECT_EQ(file, c.expected);
+            // Never with a later chunk kept beside it.
+            EXPECT_FALSE(firstChunks(c.page, 2, file, chunks, c.slices));
         }
     }
 }
