@@ -112,6 +112,10 @@ void deviceAheadWait(Bench& bench, const DeviceCounting& device, const std::stri
 // A page the device cannot decode: its first view and a later press
 // (resident_bench.cpp); `bench device-failed-page` runs it by itself.
 void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting);
+// The 6780 x 9148 photo page on the device: its first view and a later
+// press, what it is shown from, and its PSNR against stock ddjvu per
+// subsample (resident_bench.cpp); `bench device-photo` runs it by itself.
+void devicePhotoPageRows(Bench& bench, const DeviceCounting& counting, const std::string& photo);
 // The heap extents of the device build's programs that run at once, on an
 // A4 colour page, a 2000 x 2600 colour page, a text page and `photo` (when
 // there), and a page turn onto the A4 page while the decoder reads ahead,

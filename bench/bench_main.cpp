@@ -11,6 +11,9 @@
 //                                      TOOLS by default build-gp2x/stage/.tools
 //     bench device-failed-page         a page the device cannot decode, by itself
 //                                      (resident_bench.cpp; make bench runs it too)
+//     bench device-photo               the 6780 x 9148 photo page on the device, by
+//                                      itself (resident_bench.cpp; make bench runs it
+//                                      too, where ../shared is there)
 //     bench device-memory              the device programs' heap extents on the
 //                                      pages the device must show, and a page turn
 //                                      onto an A4 colour page read ahead, by themselves
@@ -212,6 +215,10 @@ void measureAll(Bench& bench, const std::string& docs, const DeviceCounting& dev
         say("the device build's memory budget");
         deviceMemoryBudgetRows(bench, device, kPhotoPage, book300);
     }
+    if (!device.tools.empty() && fs::exists(kPhotoPage)) {
+        say("the photo page on the device build");
+        devicePhotoPageRows(bench, device, kPhotoPage);
+    }
     say("start-up and peak memory");
     startupRows(bench, stageDir() + "/djvu320", BENCH_PROBE, few, book300, largest, largestPage, "tiny.djvu");
     say("scan cost");
@@ -363,6 +370,17 @@ int main(int argc, char** argv)
         printTable(bench.rows);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "device-photo") {
+        DeviceCounting device = requiredDeviceCounting(bench);
+        if (!fs::exists(kPhotoPage))
+            fail("no photo page at " + kPhotoPage);
+        static ScratchDir work;
+        layOutStage(work);
+        fs::current_path(work.path);
+        devicePhotoPageRows(bench, device, kPhotoPage);
+        printTable(bench.rows);
+        return 0;
+    }
     if (arguments.size() == 1 && arguments[0] == "device-memory") {
         const std::string book = "djvu3spec.djvu";
         DeviceCounting device = requiredDeviceCounting(bench);
@@ -373,8 +391,8 @@ int main(int argc, char** argv)
     }
     if (!arguments.empty()) {
         fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS] | "
-                        "decoder-faults | device-pause [SECONDS] | device-failed-page | device-sweeps | "
-                        "device-memory | fidelity]\n");
+                        "decoder-faults | device-pause [SECONDS] | device-failed-page | device-photo | "
+                        "device-sweeps | device-memory | fidelity]\n");
         return 2;
     }
     return measure(bench);

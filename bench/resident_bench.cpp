@@ -12,6 +12,7 @@
 // waits behind a decode ahead.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,10 @@
 #include "display/screen_geometry.h"
 #include "protocol/decoder_link.h"
 #include "viewer/page_view.h"
+#include "tools/coarser_page.h"
 #include "tools/decoder_marks.h"
+#include "tools/failed_pages.h"
+#include "tools/mapped_file.h"
 #include "tools/decoder_settings.h"
 #include "platform/gp2x_system/heap_budget.h"
 #include "tests/gp2x/device_board.h"
@@ -1024,6 +1028,123 @@ void deviceFailedPageRows(Bench& bench, const DeviceCounting& counting)
 
 namespace {
 
+// An 8-bit RGB picture from a binary PPM file (P6, maxval 255).
+bool readPpm(const std::string& path, int& width, int& height, std::string& pixels)
+{
+    std::string file = readFile(path);
+    int maxval = 0, consumed = 0;
+    if (sscanf(file.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &consumed) != 3 || maxval != 255)
+        return false;
+    size_t start = static_cast<size_t>(consumed) + 1;
+    size_t bytes = static_cast<size_t>(width) * height * 3;
+    if (file.size() < start + bytes)
+        return false;
+    pixels = file.substr(start, bytes);
+    return true;
+}
+
+// The PSNR, dB, of two renders of the same window by stock ddjvu (8-bit
+// channels): `document`'s against `reference`'s.
+double ddjvuPsnr(const Bench& bench, const RenderRequest& window, const std::string& document,
+                 const std::string& reference)
+{
+    std::string rendered[2];
+    int width[2] = {}, height[2] = {};
+    const std::string files[2] = {document, reference};
+    for (int i = 0; i < 2; ++i) {
+        RenderRequest request = window;
+        request.path = files[i];
+        std::vector<std::string> command = ddjvuCommand(request);
+        const std::string out = "psnr-" + std::to_string(i) + ".ppm";
+        command.push_back(out);
+        bench.run(command);
+        if (!readPpm(out, width[i], height[i], rendered[i]))
+            fail("ddjvu gave no picture in " + out);
+    }
+    if (width[0] != width[1] || height[0] != height[1])
+        fail("the two renders differ in size");
+    double squares = 0;
+    for (size_t i = 0; i < rendered[0].size(); ++i) {
+        double difference = static_cast<unsigned char>(rendered[0][i]) - static_cast<unsigned char>(rendered[1][i]);
+        squares += difference * difference;
+    }
+    return squares > 0 ? 10 * std::log10(255.0 * 255.0 * rendered[0].size() / squares) : INFINITY;
+}
+
+} // namespace
+
+// The 6780 x 9148 photo page, whose first background chunk alone does not
+// fit the device's heap: the device shows it from fewer of that chunk's
+// slices. Its first view and a later press, through the decoder and decoding
+// in the renderer; what it was shown from (its note); and how close that
+// picture is to stock ddjvu's render of the whole page, per subsample, both
+// rendered by the host's stock ddjvu in 8-bit channels.
+void devicePhotoPageRows(Bench& bench, const DeviceCounting& counting, const std::string& photo)
+{
+    const std::string figure = "The photo page, 6780 x 9148 (big-scanned-page.djvu), first chunk too large for the "
+                               "device: ARM instructions, millions, device build (first view | later press)";
+    auto copy = [&](const std::string& name) {
+        fs::copy_file(photo, name, fs::copy_options::overwrite_existing);
+        return bench.middleWindow(name, 1, 1);
+    };
+    RenderRequest alone = copy("photo-alone.djvu");
+    double aloneFirst = countedAlone(counting, alone) / 1e6;
+    double aloneLater = countedAlone(counting, alone) / 1e6;
+    bench.rows.push_back({figure, "decoding in the renderer, s1, window in the middle", numberText(aloneFirst, 1), "",
+                          numberText(aloneLater, 1), "", "", "<= 3000",
+                          verdictText(aloneFirst <= 3000, numberText(aloneFirst - 3000, 1))});
+
+    RenderRequest served = copy("photo-resident.djvu");
+    DeviceSession session{bench,
+                          counting,
+                          {{"DJVU320_DECODER_AHEAD_MS", "0"},
+                           {"DJVU320_DECODER_DIR", decoderFolder("device-photo")},
+                           {"DJVU320_DECODER_IDLE", "60"},
+                           {"DJVU320_DECODER_MARKS", "1"}},
+                          {}};
+    double first = session.press(served, 0) / 1e6;
+    double later = session.press(served, 0) / 1e6;
+    bench.rows.push_back({figure, "through the decoder, s1, window in the middle", numberText(first, 1), "",
+                          numberText(later, 2), "", "", "<= 3000",
+                          verdictText(first <= 3000, numberText(first - 3000, 1))});
+
+    // The note as the device build wrote it: its key is the device's (a
+    // build of this machine names the document otherwise), page 1's line.
+    auto notedReason = [](const std::string& document) {
+        std::string text = fs::exists(FailedPages::markPath(document)) ? readFile(FailedPages::markPath(document)) : "";
+        std::string reason;
+        if (!FailedPages::findIn(text, text.substr(0, text.find('\n')), 1, reason))
+            reason = "no note";
+        return reason;
+    };
+    std::string reason = notedReason(served.path), reasonAlone = notedReason(alone.path);
+    CoarserCut cut;
+    if (!FailedPages::isCoarser(reason, cut))
+        fail("the photo page was not noted as shown coarser: " + reason);
+    bench.rows.push_back({figure, "shown from (its note: through the decoder | decoding in the renderer)", reason, "",
+                          reasonAlone, "", "", "", ""});
+
+    // The same cut for stock ddjvu, made as the tools make it.
+    MappedFile file;
+    std::string why, cutFile;
+    if (!file.open(photo.c_str(), why) || !pageWithFirstBackgroundChunks(file.data, file.size, cut, cutFile))
+        fail("the photo page cannot be cut as noted: " + why);
+    writeFile("photo-cut.djvu", cutFile);
+    const std::string closeness = "The photo page shown coarser (" + reason +
+                                  ") against stock ddjvu's render of the whole page, the window in the middle, "
+                                  "PSNR, dB (8-bit channels, both by stock ddjvu)";
+    // A copy of its own: nothing is written beside the photo.
+    const std::string reference = copy("photo-reference.djvu").path;
+    for (int subsample = 1; subsample <= 12; ++subsample) {
+        RenderRequest window = bench.middleWindow(reference, 1, subsample);
+        double psnr = ddjvuPsnr(bench, window, "photo-cut.djvu", reference);
+        bench.rows.push_back({closeness, "s" + std::to_string(subsample),
+                              std::isinf(psnr) ? "identical" : numberText(psnr, 1), "", "", "", "", "", ""});
+    }
+}
+
+namespace {
+
 // The heap's furthest extent, KiB, of the first process in `log` (qemu's
 // -strace, or strace -f on the host, lines "PID brk(...) = 0x..."): from its
 // first break to the furthest the kernel gave it. On the host the shell's
@@ -1233,8 +1354,8 @@ void deviceMemoryBudgetRows(Bench& bench, const DeviceCounting& counting, const 
                                                           {"DJVU320_DECODER_DIR", folder},
                                                           {"DJVU320_DECODER_IDLE", "30"},
                                                           {"DJVU320_DECODER_MARKS", "1"}};
+        // Every page shows a picture: one delivered white stops the benchmark.
         DeviceSession session{bench, counting, environment, {}};
-        session.whiteAllowed = true;
         RenderRequest served = copy("served");
         session.press(served, 0);
         std::vector<std::string> variables;

@@ -16,7 +16,8 @@
 // the reading position, then shows a blank page instead of locking the
 // reader out of the document. A page whose full decode does not fit the
 // device's memory: the window of the page decoded from its first background
-// chunk (tools/coarser_page.h), one line on standard error, exit 0.
+// chunk, or from fewer of that chunk's slices where it alone does not fit
+// either (tools/coarser_page.h), one line on standard error, exit 0.
 //
 // Each redraw of a document is first asked of that document's resident
 // decoder (tools/resident_decoder.h), which keeps decoded pages between
@@ -96,18 +97,24 @@ void writeAll(const unsigned char* bytes, size_t count)
 }
 
 // The one line for a page shown coarser than it is.
-void sayCoarser(const RenderRequest& request, int kept, int chunks)
+void sayCoarser(const RenderRequest& request, const CoarserCut& cut)
 {
+    std::string slices;
+    if (cut.cutsSlices())
+        slices = ", cut to the first " + std::to_string(cut.slices) + " of its " + std::to_string(cut.firstSlices) +
+                 " slices";
     fprintf(stderr, "ddjvu: %s\n",
             singleLine("page " + std::to_string(request.page) + " of '" + request.path + "' is " +
                        LibrarySession::kTooLargeForMemory + ": it is shown coarser, from the first " +
-                       std::to_string(kept) + " of its " + std::to_string(chunks) + " background chunks")
+                       std::to_string(cut.keep) + " of its " + std::to_string(cut.chunks) + " background chunks" +
+                       slices)
                 .c_str());
 }
 
-// `coarser`: the page was noted as shown coarser, so its full decode, which
-// does not fit, is not tried again.
-[[noreturn]] void renderInProcess(const RenderRequest& request, const char* toolPath, bool coarser)
+// `coarser`: the page was noted as shown coarser, from what `noted` keeps of
+// it, so its full decode, which does not fit, is not tried again.
+[[noreturn]] void renderInProcess(const RenderRequest& request, const char* toolPath, bool coarser,
+                                  const CoarserCut& noted)
 {
     const char* path = request.path.c_str();
     LibrarySession session(toolPath);
@@ -133,18 +140,18 @@ void sayCoarser(const RenderRequest& request, int kept, int chunks)
         // The whole picture from what fits of it.
         if (page != nullptr)
             ddjvu_page_release(page);
-        int kept = 0, chunks = 0;
+        CoarserCut cut = coarser ? noted : CoarserCut{};
         ddjvu_document_t* owner = nullptr;
-        page = session.decodeCoarser(request.page - 1, kept, chunks, owner);
+        page = session.decodeCoarser(request.page - 1, cut, owner);
         if (page != nullptr) {
-            if (!coarser)
-                FailedPages::note(request.path, request.page, FailedPages::coarserReason(kept, chunks));
-            sayCoarser(request, kept, chunks);
+            // Unchanged, the note is left as it is.
+            FailedPages::note(request.path, request.page, FailedPages::coarserReason(cut));
+            sayCoarser(request, cut);
             deliver(request, page, true, "");
         }
         session.pageFailure = LibrarySession::kTooLargeForMemory;
     }
-    if (!decoded && !coarser)
+    if (!decoded)
         FailedPages::note(request.path, request.page, session.pageFailure);
     deliver(request, page, decoded, session.pageFailure);
 }
@@ -167,9 +174,9 @@ int main(int argc, char** argv)
     // Before the library starts here: the first request forks the decoder.
     DecoderClient client{DecoderSettings::fromEnvironment(), ""};
     std::string failure;
-    int kept = 0, chunks = 0;
+    CoarserCut cut;
     bool noted = FailedPages::find(request.path, request.page, failure);
-    bool coarser = noted && FailedPages::isCoarser(failure, kept, chunks);
+    bool coarser = noted && FailedPages::isCoarser(failure, cut);
     if (noted && !coarser) {
         client.trace("failed before");
         deliverFailed(request, failure);
@@ -178,9 +185,8 @@ int main(int argc, char** argv)
     if (client.fetch(request, argv[0], records)) {
         client.trace("resident");
         // The decoder may just have found the page too large for a full decode.
-        if (coarser || (FailedPages::find(request.path, request.page, failure) &&
-                        FailedPages::isCoarser(failure, kept, chunks)))
-            sayCoarser(request, kept, chunks);
+        if (FailedPages::find(request.path, request.page, failure) && FailedPages::isCoarser(failure, cut))
+            sayCoarser(request, cut);
         writeAll(records.data(), records.size);
         endTool(0);
     }
@@ -188,12 +194,12 @@ int main(int argc, char** argv)
     // not tried again here. A page it found damaged is, once, so that the
     // complaint is the renderer's own, word for word.
     if (!coarser && FailedPages::find(request.path, request.page, failure)) {
-        coarser = FailedPages::isCoarser(failure, kept, chunks);
+        coarser = FailedPages::isCoarser(failure, cut);
         if (!coarser && failure == LibrarySession::kTooLargeForMemory) {
             client.trace("failed in the decoder");
             deliverFailed(request, failure);
         }
     }
     client.trace("in-process: " + client.why);
-    renderInProcess(request, argv[0], coarser);
+    renderInProcess(request, argv[0], coarser, cut);
 }

@@ -74,15 +74,33 @@ void eachPage(const std::string& text, Visit visit)
 
 } // namespace
 
-std::string FailedPages::coarserReason(int kept, int chunks)
+std::string FailedPages::coarserReason(const CoarserCut& cut)
 {
-    return "coarser " + std::to_string(kept) + "/" + std::to_string(chunks);
+    std::string reason = "coarser " + std::to_string(cut.keep) + "/" + std::to_string(cut.chunks);
+    if (cut.cutsSlices())
+        reason += " " + std::to_string(cut.slices) + "/" + std::to_string(cut.firstSlices);
+    return reason;
 }
 
-bool FailedPages::isCoarser(const std::string& reason, int& kept, int& chunks)
+bool FailedPages::isCoarser(const std::string& reason, CoarserCut& cut)
 {
     char rest = 0;
-    return sscanf(reason.c_str(), "coarser %d/%d%c", &kept, &chunks, &rest) == 2 && kept >= 1 && chunks > kept;
+    int kept = 0, chunks = 0, slices = 0, firstSlices = 0;
+    int read = sscanf(reason.c_str(), "coarser %d/%d %d/%d%c", &kept, &chunks, &slices, &firstSlices, &rest);
+    // Chunks alone, as noted before slices were ever cut.
+    bool chunksAlone = read == 2 && sscanf(reason.c_str(), "coarser %d/%d%c", &kept, &chunks, &rest) == 2 &&
+                       kept >= 1 && chunks > kept;
+    bool slicesCut = read == 4 && kept == 1 && chunks >= 1 && slices >= 1 && firstSlices > slices;
+    if (!chunksAlone && !slicesCut)
+        return false;
+    cut = CoarserCut{};
+    cut.keep = kept;
+    cut.chunks = chunks;
+    if (slicesCut) {
+        cut.slices = slices;
+        cut.firstSlices = firstSlices;
+    }
+    return true;
 }
 
 std::string FailedPages::markPath(const std::string& documentPath)

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tools/coarser_page.h"
+
 // The pages of a document that could not be decoded, remembered across
 // renderer runs in a small file beside the document ("book.djvu.failed"),
 // so that a later request for one costs a white window at once instead of
@@ -33,10 +35,12 @@ struct FailedPages {
     static void note(const std::string& documentPath, int page, const std::string& reason);
 
     // A page too large for the device's memory that is shown coarser, from
-    // the first `kept` of its `chunks` background chunks, is noted with this
-    // reason instead: later requests skip its full decode.
-    static std::string coarserReason(int kept, int chunks);
-    static bool isCoarser(const std::string& reason, int& kept, int& chunks);
+    // what `cut` kept of it, is noted with this reason instead: later
+    // requests skip its full decode, and decode what was kept at once.
+    // "coarser 1/3": the first 1 of its 3 background chunks; "coarser 1/3
+    // 50/72": of those, the first 50 of the first chunk's 72 slices.
+    static std::string coarserReason(const CoarserCut& cut);
+    static bool isCoarser(const std::string& reason, CoarserCut& cut);
 
     // The pure parts, on the file's text: the reason of `page` for a file of
     // document `key` (false when the file is another document's or lacks the

@@ -149,14 +149,14 @@ void LibrarySession::pageNotMade()
     pageFailure = firstError;
 }
 
-// The file of page `index` from its first `keep` background chunks, made
+// The file of page `index` as `cut` keeps it, made
 // from its component: the whole file, a part of a bundled document or a file
 // beside an indirect one.
-bool LibrarySession::coarserFile(int index, int keep, std::string& coarser, int& chunks)
+bool LibrarySession::coarserFile(int index, CoarserCut& cut, std::string& coarser)
 {
     ddjvu_document_type_t type = ddjvu_document_get_type(document);
     if (type == DDJVU_DOCTYPE_SINGLEPAGE)
-        return pageWithFirstBackgroundChunks(file.data, file.size, keep, coarser, chunks);
+        return pageWithFirstBackgroundChunks(file.data, file.size, cut, coarser);
     int fileNumber = -1;
     int fileCount = ddjvu_document_get_filenum(document);
     ddjvu_fileinfo_t info;
@@ -169,22 +169,20 @@ bool LibrarySession::coarserFile(int index, int keep, std::string& coarser, int&
         return false;
     if (type == DDJVU_DOCTYPE_BUNDLED && directory.bundled) {
         size_t offset = directory.offsets[fileNumber];
-        return pageWithFirstBackgroundChunks(file.data + offset, file.size - offset, keep, coarser, chunks);
+        return pageWithFirstBackgroundChunks(file.data + offset, file.size - offset, cut, coarser);
     }
     MappedFile component;
     std::string ignored;
     return type == DDJVU_DOCTYPE_INDIRECT && !directory.bundled && info.name != nullptr &&
            component.open(folder + info.name, ignored) &&
-           pageWithFirstBackgroundChunks(component.data, component.size, keep, coarser, chunks);
+           pageWithFirstBackgroundChunks(component.data, component.size, cut, coarser);
 }
 
-ddjvu_page_t* LibrarySession::startCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner)
+ddjvu_page_t* LibrarySession::startCoarser(int index, CoarserCut& cut, ddjvu_document_t*& owner)
 {
     owner = nullptr;
-    kept = 1;
-    chunks = 0;
     std::string coarser;
-    if (!coarserFile(index, kept, coarser, chunks))
+    if (!coarserFile(index, cut, coarser))
         return nullptr;
     // Fed whole and closed before any page is asked for.
     ddjvu_document_t* reduced = ddjvu_document_create(context, nullptr, 0);
@@ -204,16 +202,35 @@ ddjvu_page_t* LibrarySession::startCoarser(int index, int& kept, int& chunks, dd
     return page;
 }
 
-ddjvu_page_t* LibrarySession::decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner)
+ddjvu_page_t* LibrarySession::decodeCoarser(int index, CoarserCut& cut, ddjvu_document_t*& owner)
 {
-    ddjvu_page_t* page = startCoarser(index, kept, chunks, owner);
-    if (page != nullptr && !decodePage(page)) {
-        ddjvu_page_release(page);
-        ddjvu_document_release(owner);
-        owner = nullptr;
-        page = nullptr;
+    CoarserCut tried = cut;
+    size_t next = 0;
+    for (;;) {
+        ddjvu_page_t* page = startCoarser(index, tried, owner);
+        if (page != nullptr) {
+            if (decodePage(page)) {
+                cut = tried;
+                return page;
+            }
+            ddjvu_page_release(page);
+            ddjvu_document_release(owner);
+            owner = nullptr;
+            if (pageFailure != kTooLargeForMemory)
+                return nullptr;
+        } else if (tried.slices > 0) {
+            return nullptr;
+        }
+        // A page of one background chunk has no chunks to drop: its slices
+        // are cut at once.
+        int fewer = tried.slices > 0 ? tried.slices : tried.firstSlices;
+        while (next < sizeof kCoarserSlices / sizeof kCoarserSlices[0] && kCoarserSlices[next] >= fewer)
+            ++next;
+        if (next == sizeof kCoarserSlices / sizeof kCoarserSlices[0])
+            return nullptr;
+        tried.keep = 1;
+        tried.slices = kCoarserSlices[next++];
     }
-    return page;
 }
 
 bool LibrarySession::decodePage(ddjvu_page_t* page)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tools/coarser_page.h"
 #include "tools/mapped_file.h"
 
 // DjVuLibre's decoding library as both tools use it: one context, one
@@ -53,16 +54,17 @@ struct LibrarySession {
     // file missing from an indirect document), once the library says why.
     void pageNotMade();
 
-    // Page `index` (0-based) decoded from its first background chunk alone
+    // Page `index` (0-based) decoded from what `cut` keeps of it
     // (tools/coarser_page.h), for a page whose full decode does not fit:
-    // null when that cannot be made or fails too. `kept` and `chunks` say
-    // how many of its background chunks it was decoded from. The page
-    // belongs to a document of its own, `owner`, which the caller releases
-    // after the page.
-    ddjvu_page_t* decodeCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner);
-    // The same page with its decoding started in the library's thread, not
-    // waited for (a decode ahead): null when it cannot be made.
-    ddjvu_page_t* startCoarser(int index, int& kept, int& chunks, ddjvu_document_t*& owner);
+    // when that does not fit either (or keeps all there is), from its first
+    // background chunk cut to each count of kCoarserSlices below in turn,
+    // until one fits. Null when none can be made or fits. `cut` then says
+    // what the page was decoded from. The page belongs to a document of its
+    // own, `owner`, which the caller releases after the page.
+    ddjvu_page_t* decodeCoarser(int index, CoarserCut& cut, ddjvu_document_t*& owner);
+    // The page as `cut` keeps it, with its decoding started in the library's
+    // thread, not waited for (a decode ahead): null when it cannot be made.
+    ddjvu_page_t* startCoarser(int index, CoarserCut& cut, ddjvu_document_t*& owner);
 
     // The reason given for a page whose decoding ran out of memory: the
     // device's heap ceiling refused it more, or the library says so.
@@ -72,7 +74,7 @@ struct LibrarySession {
     static unsigned long heapRefusals();
 
 private:
-    bool coarserFile(int index, int keep, std::string& coarser, int& chunks);
+    bool coarserFile(int index, CoarserCut& cut, std::string& coarser);
     // With the last sleep's overrun on a 10 ms tick, at most 50 ms.
     static constexpr int kErrorWaitMilliseconds = 30;
     void awaitError();

@@ -104,9 +104,9 @@ PageCache::~PageCache()
 PageCache::HeldPage* PageCache::pageFor(int number)
 {
     std::string reason;
-    int kept = 0, chunks = 0;
+    CoarserCut cut;
     bool noted = FailedPages::find(session_.path, number, reason);
-    bool coarser = noted && FailedPages::isCoarser(reason, kept, chunks);
+    bool coarser = noted && FailedPages::isCoarser(reason, cut);
     if (contains(failed_, number) || (noted && !coarser))
         return nullptr;
     for (size_t i = 0; i < held_.size(); ++i) {
@@ -131,7 +131,7 @@ PageCache::HeldPage* PageCache::pageFor(int number)
         giveMemoryBack();
     }
     if (coarser)
-        return decodeCoarser(number, false);
+        return decodeCoarser(number, cut);
     HeldPage held;
     held.number = number;
     held.page = ddjvu_page_create_by_pageno(session_.document, number - 1);
@@ -158,7 +158,7 @@ PageCache::HeldPage* PageCache::pageFor(int number)
         ddjvu_page_release(held.page);
         if (session_.pageFailure == LibrarySession::kTooLargeForMemory) {
             giveMemoryBack();
-            return decodeCoarser(number, true);
+            return decodeCoarser(number, CoarserCut{});
         }
         failed_.push_back(number);
         // So that the renderer does not try it again, now or later.
@@ -171,9 +171,11 @@ PageCache::HeldPage* PageCache::pageFor(int number)
     return &held_.back();
 }
 
-// A page too large for a full decode, from what fits of it, held like any
-// other; noted (when `note`) so that no one tries its full decode again.
-PageCache::HeldPage* PageCache::decodeCoarser(int number, bool note)
+// A page too large for a full decode, from what fits of it (first what
+// `noted` keeps, as noted before, or the first background chunk), held like
+// any other; noted so that no one tries its full decode again, and what fits
+// is tried first.
+PageCache::HeldPage* PageCache::decodeCoarser(int number, const CoarserCut& noted)
 {
     if (!held_.empty()) {
         releaseAll();
@@ -181,17 +183,16 @@ PageCache::HeldPage* PageCache::decodeCoarser(int number, bool note)
     }
     HeldPage held;
     held.number = number;
-    int kept = 0, chunks = 0;
-    held.page = session_.decodeCoarser(number - 1, kept, chunks, held.owner);
+    CoarserCut cut = noted;
+    held.page = session_.decodeCoarser(number - 1, cut, held.owner);
     if (held.page == nullptr) {
         failed_.push_back(number);
-        if (note)
-            FailedPages::note(session_.path, number, LibrarySession::kTooLargeForMemory);
+        FailedPages::note(session_.path, number, LibrarySession::kTooLargeForMemory);
         giveMemoryBack();
         return nullptr;
     }
-    if (note)
-        FailedPages::note(session_.path, number, FailedPages::coarserReason(kept, chunks));
+    // Unchanged, the note is left as it is.
+    FailedPages::note(session_.path, number, FailedPages::coarserReason(cut));
     held.done = true;
     held.decoded = true;
     held.lastUse = ++useClock_;
@@ -246,9 +247,9 @@ void PageCache::startAhead()
     // again; one shown coarser is decoded ahead as it is shown.
     std::string reason;
     bool coarser = false;
+    CoarserCut cut;
     if (FailedPages::find(session_.path, next, reason)) {
-        int kept = 0, chunks = 0;
-        coarser = FailedPages::isCoarser(reason, kept, chunks);
+        coarser = FailedPages::isCoarser(reason, cut);
         if (!coarser) {
             failed_.push_back(next);
             return;
@@ -258,8 +259,7 @@ void PageCache::startAhead()
     HeldPage held;
     held.number = next;
     if (coarser) {
-        int kept = 0, chunks = 0;
-        held.page = session_.startCoarser(next - 1, kept, chunks, held.owner);
+        held.page = session_.startCoarser(next - 1, cut, held.owner);
     } else {
         held.page = ddjvu_page_create_by_pageno(session_.document, next - 1);
     }

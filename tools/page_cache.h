@@ -121,7 +121,7 @@ private:
     };
     TextOnly textOnly_[2];
 
-    HeldPage* decodeCoarser(int number, bool note);
+    HeldPage* decodeCoarser(int number, const CoarserCut& noted);
     void release(size_t index);
     void releaseAll();
     void giveMemoryBack();

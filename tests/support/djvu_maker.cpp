@@ -68,6 +68,13 @@ std::string encodeColour(const std::string& path, const Picture& picture, int dp
     return path;
 }
 
+std::string encodeColour(const std::string& path, const Picture& picture, int dpi, const std::string& slices)
+{
+    writeFile(path + ".ppm", picture.ppmBytes());
+    runEncoder({C44_PROGRAM, "-dpi", std::to_string(dpi), "-slice", slices, path + ".ppm", path});
+    return path;
+}
+
 std::string encodeCompound(const std::string& path, const Bitmap& mask, int dpi)
 {
     // DjVu backgrounds are reduced by a whole factor, with the size rounded up.
@@ -135,14 +142,17 @@ void setRotation(const std::string& path, int page, int rotation)
                 "select " + std::to_string(page) + "; set-rotation " + std::to_string(rotation), path});
 }
 
-std::string firstBackgroundChunkPage(const std::string& document, int page, const std::string& path)
+std::string firstBackgroundChunkPage(const std::string& document, int page, const std::string& path, int slices)
 {
     runEncoder({DJVUSED_PROGRAM, document, "-e", "select " + std::to_string(page) + "; save-page " + path});
     std::string inner = "DJVU";
     int backgrounds = 0;
-    for (const Chunk& chunk : pageChunks(path)) {
+    for (Chunk chunk : pageChunks(path)) {
         if (chunk.id == "BG44" && ++backgrounds > 1)
             continue;
+        // After the chunk's serial number, its slice count.
+        if (chunk.id == "BG44" && slices > 0 && chunk.data.size() > 1)
+            chunk.data[1] = static_cast<char>(slices);
         inner += chunk.id + bigEndianBytes(static_cast<uint32_t>(chunk.data.size())) + chunk.data;
         if (chunk.data.size() % 2 != 0)
             inner += '\0';

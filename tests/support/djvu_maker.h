@@ -15,6 +15,8 @@
 
 std::string encodeBitonal(const std::string& path, const Bitmap& page, int dpi);
 std::string encodeColour(const std::string& path, const Picture& picture, int dpi);
+// The same with c44's `-slice` (its chunks' slice counts, say "100+4").
+std::string encodeColour(const std::string& path, const Picture& picture, int dpi, const std::string& slices);
 // A compound page as scanners make them: `mask` as the JB2 foreground over a
 // colour background at a third of the resolution.
 std::string encodeCompound(const std::string& path, const Bitmap& mask, int dpi);
@@ -37,8 +39,11 @@ std::string makeIndirect(const std::string& bundled, const std::string& folder, 
 void setRotation(const std::string& path, int page, int rotation);
 // Page `page` of `document` as a file of its own at `path` (djvused's
 // save-page), its background chunks (BG44) after the first left out: what
-// a page decoded from its first background chunk alone shows.
-std::string firstBackgroundChunkPage(const std::string& document, int page, const std::string& path);
+// a page decoded from its first background chunk alone shows; with
+// `slices`, that chunk announces only its first `slices` slices, which is
+// all IW44 decodes of it.
+std::string firstBackgroundChunkPage(const std::string& document, int page, const std::string& path,
+                                     int slices = 0);
 // Scrambles the data of the `occurrence`th chunk with id `chunkId`, leaving
 // every header intact, so the document opens but that page cannot decode.
 void scrambleChunk(const std::string& path, const char* chunkId, int occurrence);

@@ -84,3 +84,41 @@ TEST(FailedPages, TheNoteLiesBesideTheDocumentAndIsNeverFollowedThroughALink)
     FailedPages::note(book, 3, "damaged");
     EXPECT_EQ(readFile(elsewhere), kept);
 }
+
+// What a page shown coarser was decoded from: the first chunks of its
+// background, as noted before slices were cut, or the first chunk cut to
+// fewer slices; each written and read back, and anything else no such note.
+TEST(FailedPages, APageShownCoarserIsNotedWithWhatItWasDecodedFrom)
+{
+    struct Case {
+        const char* reason;
+        bool coarser;
+        int keep, chunks, slices, firstSlices;
+    };
+    const Case cases[] = {
+        {"coarser 1/3", true, 1, 3, 0, 0},
+        {"coarser 2/4", true, 2, 4, 0, 0},
+        {"coarser 1/4 50/72", true, 1, 4, 50, 72},
+        {"coarser 1/1 10/100", true, 1, 1, 10, 100},
+        {"coarser 1/1", false, 0, 0, 0, 0},        // nothing dropped
+        {"coarser 1/4 72/72", false, 0, 0, 0, 0},  // no slice dropped
+        {"coarser 2/4 50/72", false, 0, 0, 0, 0},  // slices cut only in the first chunk kept alone
+        {"coarser 1/4 0/72", false, 0, 0, 0, 0},
+        {"coarser 1/4 50/72 more", false, 0, 0, 0, 0},
+        {"coarser 1/4 50", false, 0, 0, 0, 0},
+        {"coarser 1/3x", false, 0, 0, 0, 0},
+        {"too large for the device's memory", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        CoarserCut cut;
+        ASSERT_EQ(FailedPages::isCoarser(c.reason, cut), c.coarser);
+        if (!c.coarser)
+            continue;
+        EXPECT_EQ(cut.keep, c.keep);
+        EXPECT_EQ(cut.chunks, c.chunks);
+        EXPECT_EQ(cut.slices, c.slices);
+        EXPECT_EQ(cut.firstSlices, c.firstSlices);
+        EXPECT_EQ(FailedPages::coarserReason(cut), c.reason);
+    }
+}

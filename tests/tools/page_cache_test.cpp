@@ -317,33 +317,47 @@ std::string middleOf(ddjvu_page_t* page)
 }
 
 // A page noted as shown coarser is decoded ahead as a request would decode
-// it, from its first background chunk, in a document of its own; the page
-// turn onto it gets that decoding, not another.
+// it, from what the note says (its first background chunk, or that chunk
+// cut to fewer slices), in a document of its own; the page turn onto it gets
+// that decoding, not another.
 TEST_F(PageCacheTest, APageNotedCoarserIsDecodedAheadCoarser)
 {
     std::string book = detailedColourDocument(folder.path, "coarser.djvu", {{320, 240}, {480, 400}, {320, 240}});
-    FailedPages::note(book, 2, FailedPages::coarserReason(1, 3));
-    // As a request decodes it.
-    open(book);
-    PageCache::HeldPage* asked = cache->pageFor(2);
-    ASSERT_NE(asked, nullptr);
-    ASSERT_NE(asked->owner, nullptr);
-    std::string expected = middleOf(asked->page);
+    // c44's first chunk holds 74 slices.
+    const char* const notes[] = {"coarser 1/3", "coarser 1/3 20/74"};
+    std::vector<std::string> pictures;
+    for (const char* note : notes) {
+        SCOPED_TRACE(note);
+        FailedPages::note(book, 2, note);
+        // As a request decodes it.
+        open(book);
+        PageCache::HeldPage* asked = cache->pageFor(2);
+        ASSERT_NE(asked, nullptr);
+        ASSERT_NE(asked->owner, nullptr);
+        std::string expected = middleOf(asked->page);
 
-    open(book);
-    act({1});
-    EXPECT_EQ(cache->aheadPage(), 2);
-    decodeAhead();
-    ASSERT_EQ(heldPages(), (std::vector<int>{1, 2}));
-    ddjvu_page_t* ahead = heldPage(2);
-    PageCache::HeldPage* turned = cache->pageFor(2);
-    ASSERT_NE(turned, nullptr);
-    EXPECT_TRUE(turned->decoded);
-    EXPECT_EQ(turned->page, ahead);
-    EXPECT_NE(turned->owner, nullptr);
-    EXPECT_EQ(ddjvu_page_get_width(turned->page), 480);
-    EXPECT_EQ(ddjvu_page_get_height(turned->page), 400);
-    EXPECT_TRUE(middleOf(turned->page) == expected);
+        open(book);
+        act({1});
+        EXPECT_EQ(cache->aheadPage(), 2);
+        decodeAhead();
+        ASSERT_EQ(heldPages(), (std::vector<int>{1, 2}));
+        ddjvu_page_t* ahead = heldPage(2);
+        PageCache::HeldPage* turned = cache->pageFor(2);
+        ASSERT_NE(turned, nullptr);
+        EXPECT_TRUE(turned->decoded);
+        EXPECT_EQ(turned->page, ahead);
+        EXPECT_NE(turned->owner, nullptr);
+        EXPECT_EQ(ddjvu_page_get_width(turned->page), 480);
+        EXPECT_EQ(ddjvu_page_get_height(turned->page), 400);
+        EXPECT_TRUE(middleOf(turned->page) == expected);
+        // Decoded as noted, the note stays as it was.
+        std::string reason;
+        ASSERT_TRUE(FailedPages::find(book, 2, reason));
+        EXPECT_EQ(reason, note);
+        pictures.push_back(expected);
+    }
+    // Fewer slices, a coarser picture.
+    EXPECT_FALSE(pictures[0] == pictures[1]);
 }
 
 } // namespace

@@ -853,6 +853,75 @@ TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceIsShownFromItsFirstBackgroun
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", "resident", "resident", "resident"}));
 }
 
+// A page whose first background chunk alone does not fit the device's heap
+// either is shown from that chunk cut to fewer slices, as DjVuLibre renders
+// the chunk so cut, with one line that says so, and noted with the slices
+// used, by a decoder or a renderer decoding by itself. Later requests, at any
+// subsample, by itself or from a decoder, go straight to the slices noted:
+// each costs a fraction of the first, which tried the full decode and the
+// whole first chunk before.
+TEST_F(ResidentDecoderTest, PageWhoseFirstChunkDoesNotFitIsShownFromFewerOfItsSlices)
+{
+    if (!kDeviceTools)
+        GTEST_SKIP() << "only the device's heap stops growing";
+    // Page 2's first chunk holds 100 of its 104 slices: its heap goes past
+    // the device's at 100, not at 50.
+    std::string book = detailedColourDocument(folder.path, "sliced.djvu", {{320, 240}, {1800, 1800}}, "100+4");
+    std::string copy = folder / "copy.djvu";
+    std::filesystem::copy_file(book, copy);
+    std::string cutPage = firstBackgroundChunkPage(book, 2, folder / "cut.djvu", 50);
+    const std::string noted = "\n2\tcoarser 1/2 50/100\n";
+    auto expectCut = [&](const ProcessResult& result, const std::string& document, const WindowRequest& window) {
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.errors, "ddjvu: page 2 of '" + document +
+                                     "' is too large for the device's memory: it is shown coarser, from the first 1 "
+                                     "of its 2 background chunks, cut to the first 50 of its 100 slices\n");
+        ScreenPicture shown;
+        bool paddingIsZero = false;
+        ASSERT_TRUE(readRecords(result.output, window.width, window.height, shown, paddingIsZero));
+        EXPECT_EQ(countMismatches(shown, referenceWindow(window, cutPage)), 0);
+        EXPECT_TRUE(std::any_of(shown.pixels.begin(), shown.pixels.end(), [](uint16_t p) { return p != kWhite565; }))
+            << "white";
+    };
+    const WindowRequest window{2, 320, 240, 700, 900, 1};
+    const std::vector<std::string> noAhead = {"DJVU320_DECODER_AHEAD_MS=0"};
+
+    // A decoder finds the slices that fit.
+    ProcessResult found = resident(rendererArguments(window, copy), noAhead);
+    expectCut(found, copy, window);
+    EXPECT_NE(readFile(copy + ".failed").find(noted), std::string::npos) << readFile(copy + ".failed");
+    for (int pid : decoderPids()) {
+        kill(pid, SIGTERM);
+        EXPECT_TRUE(waitUntilGone(pid, 4));
+    }
+
+    // So does a renderer by itself; then each subsample goes straight there.
+    ProcessResult first = inProcess(rendererArguments(window, book));
+    expectCut(first, book, window);
+    EXPECT_NE(readFile(book + ".failed").find(noted), std::string::npos) << readFile(book + ".failed");
+    const WindowRequest later[] = {{2, 320, 240, 300, 400, 2}, {2, 320, 240, 100, 200, 4}, {2, 150, 150, 0, 0, 12}};
+    for (const WindowRequest& request : later) {
+        SCOPED_TRACE("s" + std::to_string(request.subsample));
+        ProcessResult again = inProcess(rendererArguments(request, book));
+        expectCut(again, book, request);
+        EXPECT_LT(again.seconds, first.seconds / 4);
+    }
+
+    // A decoder of its own, decoding ahead after page 1, goes straight there
+    // too: all it does costs it a fraction of the first.
+    const std::vector<std::string> quickAhead = {"DJVU320_DECODER_AHEAD_MS=100"};
+    expectSameAsInProcess(rendererArguments({1, 320, 240, 0, 0, 1}, book), quickAhead);
+    std::vector<int> pids = decoderPids();
+    ASSERT_EQ(pids.size(), 1u);
+    processorSecondsOnceIdle(pids[0], 0.5);
+    ProcessResult turned = resident(rendererArguments(window, book), quickAhead);
+    expectCut(turned, book, window);
+    EXPECT_TRUE(turned.output == first.output);
+    EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5), first.seconds / 4);
+    EXPECT_EQ(decoderPids(), pids);
+    EXPECT_EQ(trace(), std::vector<std::string>(3, "resident"));
+}
+
 // A page that fits the heap only alone (on the device: the page shown
 // leaves too little room to decode it ahead) is decoded alone when asked
 // for, and then served like any other.

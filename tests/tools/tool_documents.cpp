@@ -45,7 +45,7 @@ std::string turnedCopy(const std::string& page, const std::string& folder, int r
 }
 
 std::string detailedColourDocument(const std::string& folder, const std::string& name,
-                                   const std::vector<std::pair<int, int>>& sizes)
+                                   const std::vector<std::pair<int, int>>& sizes, const std::string& slices)
 {
     std::vector<std::string> pages;
     for (const auto& [width, height] : sizes) {
@@ -55,7 +55,8 @@ std::string detailedColourDocument(const std::string& folder, const std::string&
                 picture.set(x, y, {static_cast<std::uint8_t>((x * 13 + y * 7) ^ (x * y)),
                                    static_cast<std::uint8_t>((x * 7 + y * 13) ^ (x + y * y)),
                                    static_cast<std::uint8_t>((x * y + pages.size() * 50) ^ (x * 5))});
-        pages.push_back(encodeColour(folder + "/" + name + "-" + std::to_string(pages.size() + 1) + ".djvu", picture, 300));
+        std::string page = folder + "/" + name + "-" + std::to_string(pages.size() + 1) + ".djvu";
+        pages.push_back(slices.empty() ? encodeColour(page, picture, 300) : encodeColour(page, picture, 300, slices));
     }
     return bundlePages(folder + "/" + name, pages);
 }

@@ -23,5 +23,6 @@ std::string turnedCopy(const std::string& page, const std::string& folder, int r
 // Colour pages full of fine detail, one of each (width, height) of `sizes`
 // at 300 dpi, bundled as `folder`/`name`: decoding one takes about 7 bytes
 // of heap for each of its pixels, where a plain colour page takes little.
+// With `slices`, each page coded with c44's `-slice` (say "100+4").
 std::string detailedColourDocument(const std::string& folder, const std::string& name,
-                                   const std::vector<std::pair<int, int>>& sizes);
+                                   const std::vector<std::pair<int, int>>& sizes, const std::string& slices = "");
