@@ -233,6 +233,12 @@ ddjvu_page_t* LibrarySession::decodeCoarser(int index, CoarserCut& cut, ddjvu_do
     }
 }
 
+bool LibrarySession::failedForMemory(unsigned long refusedBefore) const
+{
+    return heapRefusals() != refusedBefore || firstError.find("outofmemory") != std::string::npos ||
+           firstError.find("bad_alloc") != std::string::npos;
+}
+
 bool LibrarySession::decodePage(ddjvu_page_t* page)
 {
     // Each page's own complaint.
@@ -243,9 +249,7 @@ bool LibrarySession::decodePage(ddjvu_page_t* page)
         handleMessages(true);
     if (ddjvu_page_decoding_error(page)) {
         awaitError();
-        bool memory = heapRefusals() != refusedBefore || firstError.find("outofmemory") != std::string::npos ||
-                      firstError.find("bad_alloc") != std::string::npos;
-        pageFailure = memory ? kTooLargeForMemory : firstError;
+        pageFailure = failedForMemory(refusedBefore) ? kTooLargeForMemory : firstError;
         return false;
     }
     return true;

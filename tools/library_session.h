@@ -72,6 +72,10 @@ struct LibrarySession {
 
     // Growths of the heap the device's ceiling refused so far (0 elsewhere).
     static unsigned long heapRefusals();
+    // Whether a decoding that failed, begun when the ceiling had refused
+    // `refusedBefore` growths, failed for memory: refused more since, or the
+    // library's complaint says so.
+    bool failedForMemory(unsigned long refusedBefore) const;
 
 private:
     bool coarserFile(int index, CoarserCut& cut, std::string& coarser);

@@ -116,6 +116,7 @@ PageCache::HeldPage* PageCache::pageFor(int number)
         if (!held.done) {
             held.done = true;
             held.decoded = session_.decodePage(held.page);
+            noteCoarserAhead(held);
         }
         if (held.decoded) {
             held.lastUse = ++useClock_;
@@ -255,21 +256,60 @@ void PageCache::startAhead()
             return;
         }
     }
+    if (!startAheadAs(next, coarser, cut, false))
+        failed_.push_back(next);
+}
+
+bool PageCache::startAheadAs(int number, bool coarser, const CoarserCut& cut, bool besideShown)
+{
     std::vector<int> before = threadIds();
     HeldPage held;
-    held.number = next;
+    held.number = number;
+    held.refusals = LibrarySession::heapRefusals();
+    held.besideShown = besideShown;
+    session_.firstError.clear();
     if (coarser) {
-        held.page = session_.startCoarser(next - 1, cut, held.owner);
+        held.cut = cut;
+        held.page = session_.startCoarser(number - 1, held.cut, held.owner);
     } else {
-        held.page = ddjvu_page_create_by_pageno(session_.document, next - 1);
+        held.page = ddjvu_page_create_by_pageno(session_.document, number - 1);
     }
-    if (held.page == nullptr) {
-        failed_.push_back(next);
-        return;
-    }
+    if (held.page == nullptr)
+        return false;
     lowerNewThreads(before);
     held.lastUse = ++useClock_;
     held_.push_back(held);
+    return true;
+}
+
+bool PageCache::retryAhead(int number, bool besideShown)
+{
+    bool others = false;
+    for (const HeldPage& held : held_)
+        others = others || held.number != lastPage_;
+    if (!besideShown && others) {
+        for (size_t i = held_.size(); i-- > 0;)
+            if (held_[i].number != lastPage_)
+                release(i);
+        giveMemoryBack();
+        return startAheadAs(number, false, CoarserCut{}, true);
+    }
+    // Too large, unless the page shown may be what it lacked.
+    size_t inUse = limits_.heapInUse(), beside = inUse - std::min(inUse, heapBaseline_);
+    if (beside > heapLeft() / (kBesideShownShare - 1))
+        return false;
+    if (!startAheadAs(number, true, CoarserCut{}, true))
+        return false;
+    held_.back().coarserAhead = true;
+    return true;
+}
+
+void PageCache::noteCoarserAhead(HeldPage& held)
+{
+    if (!held.coarserAhead || !held.decoded)
+        return;
+    held.coarserAhead = false;
+    FailedPages::note(session_.path, held.number, FailedPages::coarserReason(held.cut));
 }
 
 bool PageCache::decodingAhead() const
@@ -290,11 +330,17 @@ void PageCache::settle()
         held.done = true;
         held.decoded = !ddjvu_page_decoding_error(held.page);
         settled = true;
+        noteCoarserAhead(held);
         if (!held.decoded) {
-            aheadFailed_.push_back(held.number);
+            int number = held.number;
+            bool memory = held.owner == nullptr && session_.failedForMemory(held.refusals), again = held.besideShown;
             release(i);
             giveMemoryBack();
-            --i;
+            // A page too large is no longer left to a request, which would
+            // decode it in full again before shown coarser.
+            if (!memory || !retryAhead(number, again))
+                aheadFailed_.push_back(number);
+            i = static_cast<size_t>(-1);
         }
     }
     if (settled)

@@ -26,6 +26,13 @@ struct PageCache {
         unsigned long lastUse = 0;
         // A page shown coarser belongs to a document of its own.
         ddjvu_document_t* owner = nullptr;
+        // Decoding ahead: the ceiling's refusals when it began; begun again
+        // with only the page shown beside it; a page too large decoded
+        // coarser as `cut` keeps it, noted so once done.
+        unsigned long refusals = 0;
+        bool besideShown = false;
+        bool coarserAhead = false;
+        CoarserCut cut;
     };
 
     // Pages kept at most, whatever the heap says.
@@ -122,6 +129,14 @@ private:
     TextOnly textOnly_[2];
 
     HeldPage* decodeCoarser(int number, const CoarserCut& noted);
+    // A page that failed ahead for memory is decoded ahead once more with
+    // only the page shown beside it, and if that fails too, coarser, where
+    // the page shown takes at most 1/kBesideShownShare of the room it had;
+    // false when it is left for a request to decode alone.
+    static constexpr size_t kBesideShownShare = 8;
+    bool retryAhead(int number, bool besideShown);
+    bool startAheadAs(int number, bool coarser, const CoarserCut& cut, bool besideShown);
+    void noteCoarserAhead(HeldPage& held);
     void release(size_t index);
     void releaseAll();
     void giveMemoryBack();

@@ -838,17 +838,20 @@ TEST_F(ResidentDecoderTest, PageTooLargeForTheDeviceIsShownFromItsFirstBackgroun
     double failedAhead = processorSecondsOnceIdle(pids[0], 0.5);
     double decode = failedAhead - shown;
     ASSERT_GT(decode, 0.05) << "page 2 was not tried ahead";
+    // Beside a page that takes little of the room, a page that does not fit
+    // is too large: decoded coarser ahead and noted so, never decoded in
+    // full again when the reader turns to it.
+    EXPECT_NE(readFile(book + ".failed").find("\n2\tcoarser 1/"), std::string::npos);
     expectSameAsInProcess(small, quickAhead);
     double again = processorSecondsOnceIdle(pids[0], 0.5);
     EXPECT_LT(again - failedAhead, decode / 3);
-    EXPECT_FALSE(fileExists(book + ".failed")) << "a page that failed ahead may only have lacked room";
     ProcessResult first = resident(huge, quickAhead);
-    double triedAlone = processorSecondsOnceIdle(pids[0], 0.5);
-    EXPECT_GT(triedAlone - again, decode / 2) << "page 2 was not tried alone";
+    double turned = processorSecondsOnceIdle(pids[0], 0.5);
+    EXPECT_LT(turned - again, decode / 3) << "page 2 was decoded again on the turn";
     expectCoarser(first, book);
     // Held by the decoder: the same window again costs it little.
     expectServedAsInProcess(window, book, {1800, 1800, 300}, quickAhead);
-    EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - triedAlone, decode / 3);
+    EXPECT_LT(processorSecondsOnceIdle(pids[0], 0.5) - turned, decode / 3);
     EXPECT_EQ(decoderPids(), pids);
     EXPECT_EQ(trace(), (std::vector<std::string>{"resident", "resident", "resident", "resident", "resident"}));
 }
