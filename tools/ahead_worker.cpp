@@ -15,7 +15,7 @@ AheadWorker::~AheadWorker()
     release();
 }
 
-bool AheadWorker::start(const HeldRegions::Cell& cell, size_t workBytes, size_t bytes, const Render& render,
+bool AheadWorker::start(const Work& work, size_t workBytes, size_t bytes, const Render& render,
                         const std::vector<int>& descriptors)
 {
     release();
@@ -47,9 +47,9 @@ bool AheadWorker::start(const HeldRegions::Cell& cell, size_t workBytes, size_t 
         // with the hang-up the kernel sends such a group.
         signal(SIGHUP, SIG_DFL);
         setpriority(PRIO_PROCESS, 0, 19);
-        unsigned char* work = new (std::nothrow) unsigned char[workBytes < bytes ? bytes : workBytes];
-        const unsigned char* at = work;
-        size_t left = work != nullptr && render(work) ? bytes : 0;
+        unsigned char* drawn = new (std::nothrow) unsigned char[workBytes < bytes ? bytes : workBytes];
+        const unsigned char* at = drawn;
+        size_t left = drawn != nullptr && render(drawn) ? bytes : 0;
         while (left > 0) {
             ssize_t sent = write(ends[1], at, left);
             if (sent < 0 && errno == EINTR)
@@ -73,7 +73,7 @@ bool AheadWorker::start(const HeldRegions::Cell& cell, size_t workBytes, size_t 
     pipe_ = ends[0];
     bytes_ = bytes;
     received_ = 0;
-    cell_ = cell;
+    work_ = work;
     paused_ = false;
     return true;
 }

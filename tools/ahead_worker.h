@@ -27,15 +27,23 @@ struct AheadWorker {
     AheadWorker(const AheadWorker&) = delete;
     AheadWorker& operator=(const AheadWorker&) = delete;
 
-    // Starts rendering `cell` by `render` into `workBytes` of the worker's
+    // What a worker renders: a cell of the regions, or (`alone`) a window
+    // rendered alone, as a request renders it, to be kept whole.
+    struct Work {
+        HeldRegions::Cell cell;
+        bool alone = false;
+        HeldRegions::Likely window;
+    };
+
+    // Starts rendering `work` by `render` into `workBytes` of the worker's
     // own, of which it sends back the first `bytes`; the worker closes
     // `descriptors` (the decoder's sockets) first. False when it could
     // not start.
-    bool start(const HeldRegions::Cell& cell, size_t workBytes, size_t bytes, const Render& render,
+    bool start(const Work& work, size_t workBytes, size_t bytes, const Render& render,
                const std::vector<int>& descriptors);
     bool busy() const { return process_ > 0; }
     bool paused() const { return paused_; }
-    const HeldRegions::Cell& cell() const { return cell_; }
+    const Work& work() const { return work_; }
     // What to watch for the worker's records; -1 when none works.
     int descriptor() const { return pipe_; }
     // Takes what the pipe holds, once descriptor() is readable; true when
@@ -56,7 +64,7 @@ private:
     RecordBuffer records_;
     size_t bytes_ = 0;
     size_t received_ = 0;
-    HeldRegions::Cell cell_;
+    Work work_;
 
     void end();
 };

@@ -133,6 +133,15 @@ bool HeldRegions::serve(const Page& page, const PixelRect& window, unsigned char
     return true;
 }
 
+size_t HeldRegions::missingPixels(const Page& page, const PixelRect& window) const
+{
+    size_t pixels = 0;
+    for (const Cell& cell : cellsOf(page, window))
+        if (find(cell) == nullptr)
+            pixels += bytesOf(cell) / 2;
+    return pixels;
+}
+
 std::vector<HeldRegions::Cell> HeldRegions::wantedCells(const std::vector<Likely>& likely)
 {
     std::vector<Cell> wanted;

@@ -88,6 +88,8 @@ struct HeldRegions {
     // Fills `records` with `window` when every row of it lies in held
     // cells; false, and nothing written, when one is missing.
     bool serve(const Page& page, const PixelRect& window, unsigned char* records);
+    // Pixels of the cells of `window` not held yet.
+    size_t missingPixels(const Page& page, const PixelRect& window) const;
 
     // The windows the reader likely asks for next, most likely first, name
     // the cells wanted: every cell of one window before the next window's,

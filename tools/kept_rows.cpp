@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "protocol/segment_window.h"
@@ -156,13 +157,24 @@ void KeptRows::serve(const View& view, const PixelRect& window, const Render& re
         // The window rendered alone first, so that one asked again comes
         // out the same.
         size_t bytes = pitchOf(window.width) * static_cast<size_t>(window.height);
-        if (Window* kept = findWindow(view, window)) {
+        Window* kept = findWindow(view, window);
+        if (kept != nullptr && !kept->ahead) {
             memcpy(records, kept->records.data(), bytes);
             kept->lastUse = ++useClock_;
             return;
         }
-        if (regions_.serve(regionPage(view), window, records))
+        if (regions_.serve(regionPage(view), window, records)) {
+            // Shown cut, it is never shown as rendered alone after.
+            if (kept != nullptr)
+                windows_.erase(windows_.begin() + (kept - windows_.data()));
             return;
+        }
+        if (kept != nullptr) {
+            memcpy(records, kept->records.data(), bytes);
+            kept->lastUse = ++useClock_;
+            kept->ahead = false;
+            return;
+        }
         render(view.subsample, window, records);
         Window& made = newWindow(view, window);
         memcpy(made.records.data(), records, bytes);
@@ -356,6 +368,50 @@ void KeptRows::releaseRegionsBesideTheShown()
         regions_.keepOnly({HeldRegions::Likely{regionPage(lastView_), lastWindow_}});
     else
         regions_.clear();
+}
+
+bool KeptRows::nextWindowAhead(HeldRegions::Likely& next) const
+{
+    std::vector<HeldRegions::Likely> likely = likelyWindows();
+    if (likely.empty() || keeps(lastView_, lastWindow_))
+        return false;
+    next = likely[0];
+    const PixelRect& window = next.window;
+    bool shown = next.page.number == lastView_.page && next.page.subsample == lastView_.subsample &&
+                 window.x == lastWindow_.x && window.y == lastWindow_.y;
+    if (shown || window.width <= 0 || window.height <= 0)
+        return false;
+    for (const Window& kept : windows_)
+        if (kept.view.page == next.page.number && kept.view.subsample == next.page.subsample &&
+            kept.window.x == window.x && kept.window.y == window.y && kept.window.width == window.width &&
+            kept.window.height == window.height)
+            return false;
+    size_t pixels = static_cast<size_t>(window.width) * static_cast<size_t>(window.height);
+    return regions_.missingPixels(next.page, window) > kAloneFirst * pixels;
+}
+
+void KeptRows::adoptWindowAhead(const HeldRegions::Likely& window, const RecordBuffer& records)
+{
+    HeldRegions::Likely now;
+    size_t bytes = pitchOf(window.window.width) * static_cast<size_t>(window.window.height);
+    // Still the window a press most likely shows next.
+    if (!nextWindowAhead(now) || now.page.number != window.page.number ||
+        now.page.subsample != window.page.subsample || now.window.x != window.window.x ||
+        now.window.y != window.window.y || records.size != bytes)
+        return;
+    View view = lastView_;
+    view.page = window.page.number;
+    view.subsample = window.page.subsample;
+    view.pageWidth = window.page.width;
+    view.pageHeight = window.page.height;
+    // Where the heap is full (the device's), the window is not kept.
+    try {
+        Window& made = newWindow(view, window.window);
+        memcpy(made.records.data(), records.data(), bytes);
+        made.ahead = true;
+    } catch (const std::bad_alloc&) {
+        windows_.pop_back();
+    }
 }
 
 bool KeptRows::nextRegion(HeldRegions::Cell& cell) const

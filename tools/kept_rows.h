@@ -89,6 +89,15 @@ struct KeptRows {
     // when none is wanted. The page is the last window's; the subsample
     // may be another (a zoom level beside it).
     bool nextRegion(HeldRegions::Cell& cell) const;
+    // The window the next press most likely shows, to be rendered alone
+    // ahead of its cells and kept whole: where those cells are not held and
+    // take more than kAloneFirst times its pixels, more than a reader's
+    // pause between presses may leave for them (a full-width cell at s2, a
+    // whole page at s3). False when there is none such.
+    static constexpr size_t kAloneFirst = 8;
+    bool nextWindowAhead(HeldRegions::Likely& next) const;
+    // Takes in such a window, rendered alone ahead (its records whole).
+    void adoptWindowAhead(const HeldRegions::Likely& window, const RecordBuffer& records);
     // Whether `cell` is still wanted, now that other windows were shown.
     bool wantsRegion(const HeldRegions::Cell& cell) const;
     // Takes in a region rendered ahead (records of the cell's width, its
@@ -157,6 +166,8 @@ struct KeptRows {
         PixelRect window;
         RecordBuffer records;
         unsigned long lastUse = 0;
+        // Rendered ahead and not shown yet: cells held for it serve first.
+        bool ahead = false;
     };
     const std::vector<Window>& windows() const { return windows_; }
 

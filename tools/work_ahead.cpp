@@ -20,8 +20,17 @@ void WorkAhead::requestServed(long long now, int aheadMilliseconds, const Parts&
     due_ = aheadMilliseconds > 0 ? now + aheadMilliseconds : -1;
     pageDue_ = false;
     rows_ = regions_ = aheadMilliseconds > 0;
-    if (parts.worker.busy() && !parts.kept.wantsRegion(parts.worker.cell()))
-        parts.worker.release();
+    // Work no longer wanted is given up.
+    if (parts.worker.busy()) {
+        const AheadWorker::Work& work = parts.worker.work();
+        HeldRegions::Likely next;
+        bool wanted = work.alone ? parts.kept.nextWindowAhead(next) && next.page.number == work.window.page.number &&
+                                       next.page.subsample == work.window.page.subsample &&
+                                       next.window.x == work.window.window.x && next.window.y == work.window.window.y
+                                 : parts.kept.wantsRegion(work.cell);
+        if (!wanted)
+            parts.worker.release();
+    }
 }
 
 void WorkAhead::startWhenDue(long long now, bool possible)
@@ -88,10 +97,36 @@ void WorkAhead::startRegion(const Parts& parts)
         turn = {next, ddjvu_page_get_width(ahead->page), ddjvu_page_get_height(ahead->page),
                 parts.cache.readingForward()};
     parts.kept.foreseeTurn(turn);
-    HeldRegions::Cell cell;
+    if (parts.kept.viewAhead() == nullptr || !parts.kept.regionsAhead()) {
+        regions_ = false;
+        return;
+    }
+    // The window the next press most likely shows first, alone, where its
+    // cells take too long for a reader's pause.
+    AheadWorker::Work work;
     const PageCache::HeldPage* held = nullptr;
-    if (parts.kept.viewAhead() != nullptr && parts.kept.regionsAhead() && parts.kept.nextRegion(cell))
-        held = parts.cache.decoded(cell.page.number);
+    if (parts.kept.nextWindowAhead(work.window) &&
+        (held = parts.cache.decoded(work.window.page.number)) != nullptr) {
+        work.alone = true;
+        size_t bytes = static_cast<size_t>(recordPitch(work.window.window.width)) *
+                       static_cast<size_t>(work.window.window.height);
+        if (bytes + HeldRegions::kRenderRoom > PageCache::heapLeft()) {
+            regions_ = false;
+            return;
+        }
+        KeptRows::Render render = renderer(parts.rows, *held);
+        HeldRegions::Likely window = work.window;
+        auto draw = [render, window](unsigned char* records) {
+            unsigned long refused = LibrarySession::heapRefusals();
+            render(window.page.subsample, window.window, records);
+            return LibrarySession::heapRefusals() == refused;
+        };
+        if (!parts.worker.start(work, bytes, bytes, draw, parts.sockets))
+            regions_ = false;
+        return;
+    }
+    HeldRegions::Cell& cell = work.cell;
+    held = parts.kept.nextRegion(cell) ? parts.cache.decoded(cell.page.number) : nullptr;
     if (held == nullptr) {
         regions_ = false;
         return;
@@ -115,7 +150,7 @@ void WorkAhead::startRegion(const Parts& parts)
         HeldRegions::pack(records, rendered, rect);
         return LibrarySession::heapRefusals() == refused;
     };
-    if (!parts.worker.start(cell, workBytes, bytes, draw, parts.sockets))
+    if (!parts.worker.start(work, workBytes, bytes, draw, parts.sockets))
         regions_ = false;
 }
 
@@ -123,9 +158,13 @@ void WorkAhead::regionEnded(const Parts& parts)
 {
     if (!parts.worker.receive())
         return;
-    if (RecordBuffer* records = parts.worker.records())
-        parts.kept.adoptRegion(parts.worker.cell(), std::move(*records));
-    else
+    const AheadWorker::Work& work = parts.worker.work();
+    if (RecordBuffer* records = parts.worker.records()) {
+        if (work.alone)
+            parts.kept.adoptWindowAhead(work.window, *records);
+        else
+            parts.kept.adoptRegion(work.cell, std::move(*records));
+    } else
         regions_ = false; // a worker that failed once is not tried again before the next request
     parts.worker.release();
 }

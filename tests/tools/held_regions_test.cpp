@@ -180,6 +180,14 @@ TEST(HeldRegionsTest, TheCellsWantedMostStayAndTheRoomIsNeverExceeded)
     EXPECT_LE(held.bytesHeld(), HeldRegions::kMostBytes);
 }
 
+// The worker's work of rendering `cell`.
+AheadWorker::Work cellWork(const HeldRegions::Cell& cell)
+{
+    AheadWorker::Work work;
+    work.cell = cell;
+    return work;
+}
+
 // A cell of a page the screen's size, and the bytes of its records.
 HeldRegions::Cell screenCell()
 {
@@ -211,7 +219,7 @@ TEST(AheadWorkerTest, RendersInAProcessOfItsOwnWhoseWorkComesBack)
     cell.width = 320;
     std::vector<unsigned char> expected = rendered(cell.rect(), 3);
     pid_t self = getpid();
-    bool ran = worker.start(cell, expected.size(), expected.size(), [&](unsigned char* records) {
+    bool ran = worker.start(cellWork(cell), expected.size(), expected.size(), [&](unsigned char* records) {
         // In the worker: another process, the decoder's memory copied.
         std::vector<unsigned char> made = rendered(cell.rect(), getpid() != self ? 3 : 99);
         std::copy(made.begin(), made.end(), records);
@@ -236,7 +244,7 @@ TEST(AheadWorkerTest, AStoppedWorkerDoesNoWorkAndACancelledOneEnds)
     AheadWorker worker;
     HeldRegions::Cell cell = screenCell();
     // The worker's work: a byte on the pipe every few milliseconds, for a second.
-    ASSERT_TRUE(worker.start(cell, kScreenRecords, kScreenRecords, [&](unsigned char*) {
+    ASSERT_TRUE(worker.start(cellWork(cell), kScreenRecords, kScreenRecords, [&](unsigned char*) {
         for (int i = 0; i < 200; ++i) {
             if (write(ends[1], "w", 1) != 1)
                 break;
@@ -271,12 +279,12 @@ TEST(AheadWorkerTest, AWorkerThatDiesOrFailsGivesNoRecords)
     AheadWorker worker;
     HeldRegions::Cell cell = screenCell();
     ASSERT_TRUE(
-        worker.start(cell, kScreenRecords, kScreenRecords, [](unsigned char*) -> bool { _exit(3); }, {}));
+        worker.start(cellWork(cell), kScreenRecords, kScreenRecords, [](unsigned char*) -> bool { _exit(3); }, {}));
     EXPECT_EQ(received(worker), nullptr);
     worker.release();
     // One whose render fails sends nothing.
     ASSERT_TRUE(
-        worker.start(cell, kScreenRecords, kScreenRecords, [](unsigned char*) { return false; }, {}));
+        worker.start(cellWork(cell), kScreenRecords, kScreenRecords, [](unsigned char*) { return false; }, {}));
     EXPECT_EQ(received(worker), nullptr);
     worker.release();
 }
@@ -287,7 +295,7 @@ TEST(AheadWorkerTest, TheDescriptorsItIsGivenAreClosedInTheWorker)
     ASSERT_EQ(pipe(ends), 0);
     AheadWorker worker;
     HeldRegions::Cell cell = screenCell();
-    ASSERT_TRUE(worker.start(cell, kScreenRecords, kScreenRecords,
+    ASSERT_TRUE(worker.start(cellWork(cell), kScreenRecords, kScreenRecords,
                              [](unsigned char*) {
                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
                                  return true;

@@ -277,6 +277,73 @@ TEST(KeptRowsTest, WhereRowsDependOnTheRectangleRegionsAreRenderedAheadAndWindow
     }
 }
 
+// Where the cells of the window the next press most likely shows take many
+// times its pixels (a full-width cell at s2, the whole page at s3), that
+// window is rendered alone ahead first and kept whole: the press shows it
+// as a request would have rendered it, rendering nothing. Once its cells are
+// held too they serve it, cut, and the window rendered alone goes.
+TEST(KeptRowsTest, WhereCellsTakeLongTheNextWindowIsRenderedAloneFirst)
+{
+    const int top = 3300 - kScreenHeight;
+    struct Case {
+        const char* what;
+        int subsample;
+        PixelRect before, now, next;
+        bool aloneFirst;
+    };
+    const Case cases[] = {
+        {"s2, a coarse step down again", 2, at(300, 1650 - 240), at(300, 1650 - 240 - kCoarseVerticalStep),
+         at(300, 1650 - 240 - 2 * kCoarseVerticalStep), true},
+        {"s1, where a cell is the window's column: none", 1, at(930, top), at(930, top - kCoarseVerticalStep),
+         at(930, top - 2 * kCoarseVerticalStep), false},
+        {"s3, a coarse step down again: the whole page", 3, at(100, 1100 - 240),
+         at(100, 1100 - 240 - kCoarseVerticalStep), at(100, 1100 - 240 - 2 * kCoarseVerticalStep), true},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        reader.view.textOnly = false;
+        reader.zoomTo(c.subsample);
+        reader.show(c.before);
+        reader.show(c.now);
+        HeldRegions::Likely next;
+        ASSERT_EQ(reader.kept.nextWindowAhead(next), c.aloneFirst) << c.what;
+        if (!c.aloneFirst)
+            continue;
+        PixelRect expected = c.next;
+        expected.x = clampOffset(expected.x, reader.view.pageWidth, kScreenWidth);
+        expected.y = clampOffset(expected.y, reader.view.pageHeight, kScreenHeight);
+        EXPECT_EQ(next.page.subsample, reader.view.subsample) << c.what;
+        EXPECT_EQ(next.window.x, expected.x) << c.what;
+        EXPECT_EQ(next.window.y, expected.y) << c.what;
+        // Rendered alone (by the worker, in the decoder) and taken in.
+        reader.library.subsample = reader.view.subsample;
+        std::string alone = reader.library.alone(next.window);
+        RecordBuffer records;
+        records.resize(alone.size());
+        std::copy(alone.begin(), alone.end(), records.data());
+        reader.kept.adoptWindowAhead(next, records);
+        EXPECT_FALSE(reader.kept.nextWindowAhead(next)) << c.what << ": kept, not rendered again";
+        long before = reader.library.rowsRendered;
+        EXPECT_TRUE(reader.show(expected) == alone) << c.what;
+        EXPECT_EQ(reader.library.rowsRendered, before) << c.what << ": the press renders nothing";
+
+        // Shown once, it stays as shown; a window rendered alone ahead that
+        // was never shown gives way to cells held for it.
+        Reader later;
+        later.view.textOnly = false;
+        later.zoomTo(c.subsample);
+        later.show(c.before);
+        later.show(c.now);
+        ASSERT_TRUE(later.kept.nextWindowAhead(next)) << c.what;
+        later.kept.adoptWindowAhead(next, records);
+        later.idle();
+        std::string cut = later.library.fromRegions(later.page(), expected);
+        ASSERT_FALSE(cut.empty()) << c.what;
+        EXPECT_TRUE(later.show(expected) == cut) << c.what;
+        EXPECT_TRUE(later.show(expected) == cut) << c.what << ": asked again, the same";
+    }
+}
+
 // Whole windows of one origin and other sizes are other windows: a fifth
 // one makes room by dropping the least recent of the others, never the
 // one shown, and each is served exactly as rendered alone.
