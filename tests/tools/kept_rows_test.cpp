@@ -299,12 +299,16 @@ TEST(KeptRowsTest, WhereCellsTakeLongTheNextWindowIsRenderedAloneFirst)
         {"s3, a coarse step down again: the whole page", 3, at(100, 1100 - 240),
          at(100, 1100 - 240 - kCoarseVerticalStep), at(100, 1100 - 240 - 2 * kCoarseVerticalStep), true},
     };
-    for (const Case& c : cases) {
-        Reader reader;
+    // A reader on a scanned page who showed two windows.
+    auto after = [](const Case& c, Reader& reader) {
         reader.view.textOnly = false;
         reader.zoomTo(c.subsample);
         reader.show(c.before);
         reader.show(c.now);
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        after(c, reader);
         HeldRegions::Likely next;
         ASSERT_EQ(reader.kept.nextWindowAhead(next), c.aloneFirst) << c.what;
         if (!c.aloneFirst)
@@ -330,10 +334,7 @@ TEST(KeptRowsTest, WhereCellsTakeLongTheNextWindowIsRenderedAloneFirst)
         // Shown once, it stays as shown; a window rendered alone ahead that
         // was never shown gives way to cells held for it.
         Reader later;
-        later.view.textOnly = false;
-        later.zoomTo(c.subsample);
-        later.show(c.before);
-        later.show(c.now);
+        after(c, later);
         ASSERT_TRUE(later.kept.nextWindowAhead(next)) << c.what;
         later.kept.adoptWindowAhead(next, records);
         later.idle();
