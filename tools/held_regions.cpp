@@ -138,7 +138,7 @@ size_t HeldRegions::missingPixels(const Page& page, const PixelRect& window) con
     size_t pixels = 0;
     for (const Cell& cell : cellsOf(page, window))
         if (find(cell) == nullptr)
-            pixels += bytesOf(cell) / 2;
+            pixels += renderedBytesOf(cell) / kRecordBytesPerPixel;
     return pixels;
 }
 

@@ -88,7 +88,8 @@ struct HeldRegions {
     // Fills `records` with `window` when every row of it lies in held
     // cells; false, and nothing written, when one is missing.
     bool serve(const Page& page, const PixelRect& window, unsigned char* records);
-    // Pixels of the cells of `window` not held yet.
+    // Pixels to render for the cells of `window` not held yet, their
+    // margins included.
     size_t missingPixels(const Page& page, const PixelRect& window) const;
 
     // The windows the reader likely asks for next, most likely first, name

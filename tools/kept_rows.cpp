@@ -340,9 +340,10 @@ std::vector<HeldRegions::Likely> KeptRows::likelyWindows() const
             view.fullWidth / subsample > 0 && view.fullHeight / subsample > 0)
             zooms.push_back(zoomed(subsample));
     }
-    // The same press again first: after a zoom the next zoom, else the same
-    // step along one axis (not a jump).
-    if (zoom_ != 0 && !zooms.empty() && zooms[0].page.subsample == view.subsample + zoom_)
+    // The same press again first: after a zoom the next zoom (the one back
+    // where the view can zoom no further that way), else the same step
+    // along one axis (not a jump).
+    if (zoom_ != 0 && !zooms.empty())
         likely.push_back(zooms[0]);
     bool step = (lastMoveX_ == 0) != (lastMoveY_ == 0);
     if (step)
@@ -375,11 +376,14 @@ bool KeptRows::nextWindowAhead(HeldRegions::Likely& next) const
     std::vector<HeldRegions::Likely> likely = likelyWindows();
     if (likely.empty() || keeps(lastView_, lastWindow_))
         return false;
-    next = likely[0];
+    // The first that is not the window shown.
+    auto shown = [&](const HeldRegions::Likely& window) {
+        return window.page.number == lastView_.page && window.page.subsample == lastView_.subsample &&
+               window.window.x == lastWindow_.x && window.window.y == lastWindow_.y;
+    };
+    next = shown(likely[0]) && likely.size() > 1 ? likely[1] : likely[0];
     const PixelRect& window = next.window;
-    bool shown = next.page.number == lastView_.page && next.page.subsample == lastView_.subsample &&
-                 window.x == lastWindow_.x && window.y == lastWindow_.y;
-    if (shown || window.width <= 0 || window.height <= 0)
+    if (shown(next) || window.width <= 0 || window.height <= 0)
         return false;
     for (const Window& kept : windows_)
         if (kept.view.page == next.page.number && kept.view.subsample == next.page.subsample &&

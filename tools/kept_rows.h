@@ -89,11 +89,14 @@ struct KeptRows {
     // when none is wanted. The page is the last window's; the subsample
     // may be another (a zoom level beside it).
     bool nextRegion(HeldRegions::Cell& cell) const;
-    // The window the next press most likely shows, to be rendered alone
-    // ahead of its cells and kept whole: where those cells are not held and
-    // take more than kAloneFirst times its pixels, more than a reader's
-    // pause between presses may leave for them (a full-width cell at s2, a
-    // whole page at s3). False when there is none such.
+    // The window the next press most likely shows (not the one shown), to
+    // be rendered alone ahead of its cells and kept whole: where those cells
+    // are not held and take more than kAloneFirst times its pixels to
+    // render, margins included, more than a reader's pause between presses
+    // may leave for them (on a 300 dpi page a full-width cell at s2, the
+    // whole page at s3; not a column's cell at s1, nor the whole page at s4
+    // and coarser, whose render costs little more than a window's there).
+    // False when there is none such.
     static constexpr size_t kAloneFirst = 8;
     bool nextWindowAhead(HeldRegions::Likely& next) const;
     // Takes in such a window, rendered alone ahead (its records whole).
