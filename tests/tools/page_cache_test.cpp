@@ -50,12 +50,42 @@ protected:
     std::unique_ptr<LibrarySession> session;
     // After the session, so the pages go before the document they belong to.
     std::unique_ptr<PageCache> cache;
+    size_t threadsAtStart = 0;
 
-    void SetUp() override { g_heap = 0; }
+    void SetUp() override
+    {
+        g_heap = 0;
+        threadsAtStart = threadCount();
+    }
+    void TearDown() override { closeSession(); }
+
+    // Threads of this process, as the kernel lists them.
+    static size_t threadCount()
+    {
+        std::error_code error;
+        size_t count = 0;
+        for (std::filesystem::directory_iterator at("/proc/self/task", error), end; !error && at != end;
+             at.increment(error))
+            ++count;
+        return count;
+    }
+
+    // The library's threads of pages decoded ahead may still be winding
+    // down once their pages are released (the tools end without releasing
+    // anything for that reason): the library goes only after they did.
+    void closeSession()
+    {
+        cache.reset();
+        for (int waits = 0; session != nullptr && threadCount() > threadsAtStart && waits < 500; ++waits) {
+            session->handleMessages(false);
+            usleep(10000);
+        }
+        session.reset();
+    }
 
     void open(const std::string& document, const PageCache::Limits* limits = nullptr)
     {
-        cache.reset();
+        closeSession();
         session = std::make_unique<LibrarySession>((std::string(TOOLS_DIR) + "/ddjvu").c_str());
         std::string reason;
         ASSERT_TRUE(session->open(document.c_str(), reason)) << reason;
