@@ -100,6 +100,13 @@ struct HeldRegions {
     struct Likely {
         Page page;
         PixelRect window;
+
+        // The same page and subsample, the same origin.
+        bool sameAs(const Likely& other) const
+        {
+            return page.number == other.page.number && page.subsample == other.page.subsample &&
+                   window.x == other.window.x && window.y == other.window.y;
+        }
     };
     bool nextCell(const std::vector<Likely>& likely, Cell& next) const;
     // True when `cell` is among those the likely windows want.

@@ -377,10 +377,8 @@ bool KeptRows::nextWindowAhead(HeldRegions::Likely& next) const
     if (likely.empty() || keeps(lastView_, lastWindow_))
         return false;
     // The first that is not the window shown.
-    auto shown = [&](const HeldRegions::Likely& window) {
-        return window.page.number == lastView_.page && window.page.subsample == lastView_.subsample &&
-               window.window.x == lastWindow_.x && window.window.y == lastWindow_.y;
-    };
+    const HeldRegions::Likely shownNow{regionPage(lastView_), lastWindow_};
+    auto shown = [&](const HeldRegions::Likely& window) { return window.sameAs(shownNow); };
     next = shown(likely[0]) && likely.size() > 1 ? likely[1] : likely[0];
     const PixelRect& window = next.window;
     if (shown(next) || window.width <= 0 || window.height <= 0)
@@ -399,9 +397,7 @@ void KeptRows::adoptWindowAhead(const HeldRegions::Likely& window, const RecordB
     HeldRegions::Likely now;
     size_t bytes = pitchOf(window.window.width) * static_cast<size_t>(window.window.height);
     // Still the window a press most likely shows next.
-    if (!nextWindowAhead(now) || now.page.number != window.page.number ||
-        now.page.subsample != window.page.subsample || now.window.x != window.window.x ||
-        now.window.y != window.window.y || records.size != bytes)
+    if (!nextWindowAhead(now) || !now.sameAs(window) || records.size != bytes)
         return;
     View view = lastView_;
     view.page = window.page.number;

@@ -27,9 +27,7 @@ void WorkAhead::requestServed(long long now, int aheadMilliseconds, const Parts&
         // A window wanted alone goes first: a cell still rendering, which
         // takes several pauses, is given up for it.
         bool windowFirst = parts.kept.nextWindowAhead(next);
-        bool wanted = work.alone ? windowFirst && next.page.number == work.window.page.number &&
-                                       next.page.subsample == work.window.page.subsample &&
-                                       next.window.x == work.window.window.x && next.window.y == work.window.window.y
+        bool wanted = work.alone ? windowFirst && next.sameAs(work.window)
                                  : !windowFirst && parts.kept.wantsRegion(work.cell);
         if (!wanted)
             parts.worker.release();
