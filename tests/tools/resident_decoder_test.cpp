@@ -116,16 +116,23 @@ protected:
 
     // The decoders of sockets in `place` (by default the test's folder of
     // decoders): from their locks, or from the listeners of abstract names
-    // that start with the place.
+    // that start with the place. A worker holds its decoder's listener from
+    // its fork until it closes its copy: a holder whose parent holds it too
+    // is not a decoder.
     std::vector<int> decoderPids(const std::string& place = "")
     {
         std::vector<int> pids;
         const std::string where = place.empty() ? decoders : place;
         if (kAbstractNames) {
             for (const ListeningSocket& socket : listeningSockets("@" + where + "/"))
-                for (pid_t pid : socket.holders)
-                    if (!processGone(pid) && std::find(pids.begin(), pids.end(), pid) == pids.end())
+                for (pid_t pid : socket.holders) {
+                    const std::vector<std::string> stat = processStat(pid);
+                    const pid_t parent = stat.size() > 1 ? static_cast<pid_t>(atol(stat[1].c_str())) : 0;
+                    const bool worker =
+                        std::find(socket.holders.begin(), socket.holders.end(), parent) != socket.holders.end();
+                    if (!worker && !processGone(pid) && std::find(pids.begin(), pids.end(), pid) == pids.end())
                         pids.push_back(pid);
+                }
             return pids;
         }
         for (const std::string& lock : filesEndingIn(where, ".lock")) {
