@@ -22,7 +22,9 @@ struct DesktopWindow {
     int32_t scale;        // the multiple shown now
     WindowPlace place;    // the window's multiple and place out of full screen
     std::string keptPlace; // what the place file holds
-    Uint32 leftFullScreenAt; // SDL_GetTicks() when full screen was last left; 0: never
+    int32_t leftWidth;    // the size of the mode the window left last
+    int32_t leftHeight;
+    Uint32 leftAt;        // SDL_GetTicks() when it left it; 0: never
     SDL_Surface* window;  // SDL's video surface
     SDL_Surface* picture; // what the screen draws on
     SDL_Surface* keys;    // the splash, kept for the help; null without it
@@ -56,6 +58,9 @@ struct DesktopWindow {
     // from before it (where it is when `fromWhereItIs`, else `place`).
     // False when the mode cannot be set.
     bool switchFullScreen(bool fromWhereItIs);
+    // The window has just left a mode of `width` x `height` for its own:
+    // a resize back to it, soon, is the window manager's late answer.
+    void leaveMode(int32_t width, int32_t height);
     // Writes the window's place to kWindowPlaceFile when it has changed;
     // nothing without X.
     void remember();

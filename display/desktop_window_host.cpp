@@ -22,10 +22,6 @@
 
 namespace {
 
-// How long after leaving full screen a resize to the screen's size is taken
-// for the window manager's late answer to full screen.
-constexpr Uint32 kLateAnswerMilliseconds = 2000;
-
 #if DJVU320_X11_WINDOW
 // SDL's X display and window, held under SDL's lock while `use` runs;
 // false without X (SDL's dummy driver, say).
@@ -74,6 +70,28 @@ bool framePosition(int32_t& x, int32_t& y)
 #else
     (void)x;
     (void)y;
+    return false;
+#endif
+}
+
+// The size of SDL's window as X has it now, past any event still queued;
+// false without X.
+bool sizeOnX(int32_t& width, int32_t& height)
+{
+#if DJVU320_X11_WINDOW
+    bool found = false;
+    const bool onX = withX([&](Display* display, Window window) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) != 0) {
+            width = attributes.width;
+            height = attributes.height;
+            found = true;
+        }
+    });
+    return onX && found;
+#else
+    (void)width;
+    (void)height;
     return false;
 #endif
 }
@@ -196,7 +214,7 @@ SDL_Surface* DesktopWindow::open(SDL_Surface* mode)
     fullScreen = false;
     keys = nullptr;
     helpShown = false;
-    leftFullScreenAt = 0;
+    leftAt = 0;
     const SDL_PixelFormat* format = mode->format;
     picture = SDL_CreateRGBSurface(SDL_SWSURFACE, kScreenWidth, kScreenHeight, kScreenBitsPerPixel,
                                    format->Rmask, format->Gmask, format->Bmask, 0);
@@ -215,6 +233,13 @@ SDL_Surface* DesktopWindow::open(SDL_Surface* mode)
     if (place.fullScreen && !switchFullScreen(false))
         return nullptr;
     return picture;
+}
+
+void DesktopWindow::leaveMode(int32_t width, int32_t height)
+{
+    leftWidth = width;
+    leftHeight = height;
+    leftAt = width == window->w && height == window->h ? 0 : std::max<Uint32>(SDL_GetTicks(), 1);
 }
 
 void DesktopWindow::name(const char* documentPath)
@@ -335,6 +360,7 @@ bool DesktopWindow::switchFullScreen(bool fromWhereItIs)
         flags = SDL_RESIZABLE;
         placeNextMode(place.x, place.y);
     }
+    const int32_t wasWidth = window->w, wasHeight = window->h;
     SDL_Surface* changed = SDL_SetVideoMode(width, height, kScreenBitsPerPixel, flags);
     unsetenv("SDL_VIDEO_WINDOW_POS");
     if (changed == nullptr)
@@ -343,7 +369,7 @@ bool DesktopWindow::switchFullScreen(bool fromWhereItIs)
     fullScreen = !fullScreen;
     if (!fullScreen) {
         holdMinimumSize();
-        leftFullScreenAt = std::max<Uint32>(SDL_GetTicks(), 1);
+        leaveMode(wasWidth, wasHeight);
     }
     update();
     return true;
@@ -354,10 +380,15 @@ bool DesktopWindow::follow(const SDL_Event& event)
     if (event.type == SDL_VIDEORESIZE && !fullScreen) {
         int32_t width = event.resize.w;
         int32_t height = event.resize.h;
-        // A window manager may answer the full screen's size after the
-        // window has left it: that is no resize of the user's.
-        if (width == desktopWidth && height == desktopHeight && leftFullScreenAt != 0 &&
-            SDL_GetTicks() - leftFullScreenAt < kLateAnswerMilliseconds) {
+        int32_t widthNow = 0, heightNow = 0;
+        if (sizeOnX(widthNow, heightNow) && (widthNow != width || heightNow != height)) {
+            // The window is no longer that size: the window manager's answer
+            // to an earlier mode (the screen's own, at one multiple, before
+            // the window's) came after the window had left it.
+            update();
+            return true;
+        }
+        if (isLateAnswer(width, height, leftWidth, leftHeight, leftAt, SDL_GetTicks())) {
             width = window->w;
             height = window->h;
         } else if (width == window->w && height == window->h) {

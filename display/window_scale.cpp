@@ -12,6 +12,12 @@ int32_t largestScale(int32_t width, int32_t height)
     return std::max<int32_t>(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
+bool isLateAnswer(int32_t width, int32_t height, int32_t leftWidth, int32_t leftHeight, uint32_t leftAt,
+                  uint32_t now)
+{
+    return leftAt != 0 && width == leftWidth && height == leftHeight && now - leftAt < kLateAnswerMilliseconds;
+}
+
 namespace {
 // A whole number from 1, or 0 for anything else.
 int32_t parseScale(const char* text)

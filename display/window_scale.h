@@ -38,6 +38,14 @@ struct ScaledPlacement {
 };
 ScaledPlacement placeScaled(int32_t scale, int32_t windowWidth, int32_t windowHeight);
 
+// A window manager may answer a size after the window has left it for
+// another: a resize to the size of the mode left last, within
+// kLateAnswerMilliseconds of leaving it (at `leftAt`, 0 for never), is that
+// late answer and no resize of the user's. Times are SDL_GetTicks().
+constexpr uint32_t kLateAnswerMilliseconds = 2000;
+bool isLateAnswer(int32_t width, int32_t height, int32_t leftWidth, int32_t leftHeight, uint32_t leftAt,
+                  uint32_t now);
+
 // Copies a `width` x `height` picture of 16-bit pixels, each pixel an n x n
 // block, into `target` at (x, y); whatever falls outside the target's
 // `targetWidth` x `targetHeight` is left out. Pitches are in bytes.

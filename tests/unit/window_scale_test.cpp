@@ -30,6 +30,29 @@ TEST(WindowScale, TheLargestMultipleThatFits)
     }
 }
 
+// The window opens at one multiple before its own; full screen is left for
+// the window. The window manager's answer to the size left may come late.
+TEST(WindowScale, OnlyTheSizeLeftLastAndSoonIsALateAnswer)
+{
+    struct Case {
+        int width, height;
+        unsigned leftAt, now;
+        bool late;
+    };
+    const Case cases[] = {
+        {320, 240, 500, 500, true},      {320, 240, 500, 2499, true}, // the size left, soon after
+        {320, 240, 500, 2500, false},                                 // two seconds on: the user's
+        {320, 240, 0, 100, false},                                    // no mode left yet
+        {640, 480, 500, 600, false},     {320, 241, 500, 600, false}, // another size
+        {320, 240, 4294967000u, 200, true},                           // across the ticks' wrap
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " left at " << c.leftAt << ", now "
+                                        << c.now);
+        EXPECT_EQ(isLateAnswer(c.width, c.height, 320, 240, c.leftAt, c.now), c.late);
+    }
+}
+
 TEST(WindowScale, TheWindowLeavesAQuarterOfTheScreenAndARequestIsKeptWhereItFits)
 {
     struct Case {
