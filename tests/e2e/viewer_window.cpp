@@ -10,6 +10,9 @@
 namespace {
 constexpr double kWindowSeconds = 60;
 constexpr double kToolSeconds = 30;
+// A window between modes for a second at most, under load.
+constexpr int kPhotographTries = 20;
+constexpr useconds_t kPhotographRetryMicroseconds = 50000;
 } // namespace
 
 ViewerWindow::ViewerWindow(const XServer& server, RunningReader& viewer,
@@ -131,10 +134,16 @@ ScreenPicture ViewerWindow::photograph(const std::vector<std::string>& what)
     std::vector<std::string> argv = {"xwd", "-silent"};
     argv.insert(argv.end(), what.begin(), what.end());
     argv.insert(argv.end(), {"-out", path});
-    ProcessResult result = runTool(argv, viewer.directory, server.clientEnvironment(), kToolSeconds);
-    if (!result.exited || result.exitStatus != 0)
-        throw std::runtime_error("xwd failed: " + result.output);
-    return readXwd(path);
+    // Between two video modes the window may be unmapped for a moment, and
+    // X refuses its picture: a failure is tried again a while.
+    ProcessResult result;
+    for (int tries = 0; tries < kPhotographTries; ++tries) {
+        result = runTool(argv, viewer.directory, server.clientEnvironment(), kToolSeconds);
+        if (result.exited && result.exitStatus == 0)
+            return readXwd(path);
+        usleep(kPhotographRetryMicroseconds);
+    }
+    throw std::runtime_error("xwd failed: " + result.output);
 }
 
 bool ViewerWindow::close()
