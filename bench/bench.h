@@ -128,3 +128,7 @@ void deviceMemoryBudgetRows(Bench& bench, const DeviceCounting& counting, const 
 // themselves on the 300 dpi book.
 void deviceSweepRows(Bench& bench, const std::string& label, const std::string& document, int densePage,
                      int textPage, const DeviceCounting& counting);
+// The device decoder's heap peak over a long reading of the densest page,
+// by itself.
+void deviceMemoryRow(Bench& bench, const std::string& label, const std::string& document, int densePage,
+                     const DeviceCounting& counting);

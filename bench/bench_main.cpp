@@ -14,6 +14,9 @@
 //     bench device-photo               the 6780 x 9148 photo page on the device, by
 //                                      itself (resident_bench.cpp; make bench runs it
 //                                      too, where ../shared is there)
+//     bench device-decoder-memory      the device decoder's heap peak over a long
+//                                      reading, by itself (resident_bench.cpp; make
+//                                      bench runs it too)
 //     bench device-memory              the device programs' heap extents on the
 //                                      pages the device must show, and a page turn
 //                                      onto an A4 colour page read ahead, by themselves
@@ -351,6 +354,15 @@ int main(int argc, char** argv)
         printTable(bench.rows);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "device-decoder-memory") {
+        const std::string book = "djvu3spec.djvu";
+        DeviceCounting device = requiredDeviceCounting(bench);
+        workBeside(book);
+        setenv("DJVU320_DECODER_IDLE", "600", 1);
+        deviceMemoryRow(bench, "300 dpi", book, densestPage(bench, book), device);
+        printTable(bench.rows);
+        return 0;
+    }
     if (arguments.size() == 1 && arguments[0] == "fidelity") {
         const std::string book = "djvu3spec.djvu";
         workBeside(book);
@@ -392,7 +404,7 @@ int main(int argc, char** argv)
     if (!arguments.empty()) {
         fprintf(stderr, "usage: bench [redraw LABEL DOCUMENT PAGE TINY | scan PAGES | device-ahead-wait [TOOLS] | "
                         "decoder-faults | device-pause [SECONDS] | device-failed-page | device-photo | "
-                        "device-sweeps | device-memory | fidelity]\n");
+                        "device-sweeps | device-memory | device-decoder-memory | fidelity]\n");
         return 2;
     }
     return measure(bench);

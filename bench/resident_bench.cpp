@@ -415,6 +415,8 @@ void hostScrollSweep(Bench& bench, const std::string& label, const std::string& 
          verdictText(ratio <= 0.1, numberText(ratio - 0.1, 3))});
 }
 
+} // namespace
+
 // The device build's decoder after a long run of presses on the densest
 // pages: 20 page turns through them at s1, coarse scrolls to every window of
 // the densest page at s1 and at s2, zoom steps from s1 to s12 and back in
@@ -472,6 +474,8 @@ void deviceMemoryRow(Bench& bench, const std::string& label, const std::string& 
                           numberText(peak / 1024.0, 1), "", numberText(kDecodedPageBudget / 1048576.0, 1), "", "",
                           "<= 8", verdictText(peak <= 8 * 1024, numberText(peak / 1024.0 - 8, 1))});
 }
+
+namespace {
 
 void deviceRows(Bench& bench, const std::string& label, const std::string& document, int densePage, int textPage,
                 const DeviceCounting& counting)

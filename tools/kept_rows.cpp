@@ -152,6 +152,12 @@ void KeptRows::serve(const View& view, const PixelRect& window, const Render& re
     served_ = true;
     lastView_ = view;
     lastWindow_ = window;
+    // Rows of another page are not read again but on a return to it: their
+    // room (three screens a column) goes back to the heap, for the regions
+    // of a scanned page most of all.
+    columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
+                                  [&](const Column& column) { return column.view.page != view.page; }),
+                   columns_.end());
 
     if (!keeps(view, window)) {
         // The window rendered alone first, so that one asked again comes

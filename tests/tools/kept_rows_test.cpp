@@ -155,6 +155,40 @@ TEST(KeptRowsTest, ANewWindowRendersOnlyItsNewRows)
     }
 }
 
+// A column's rows of a page are read again only on that page: turning to
+// another gives their room back, most of all to a scanned page's regions;
+// the page's columns at another subsample stay for the zoom back.
+TEST(KeptRowsTest, ColumnsOfAPageLeftGoAndTheZoomBackKeepsItsOwn)
+{
+    Reader reader;
+    const int top = 3300 - kScreenHeight;
+    reader.show(at(0, top));
+    reader.show(at(kCoarseHorizontalStep, top));
+    ASSERT_EQ(reader.kept.columns().size(), 2u);
+    reader.zoomTo(2);
+    reader.show(at(0, 1650 - kScreenHeight));
+    EXPECT_EQ(reader.kept.columns().size(), 2u) << "the zoomed view has a column of its own, one of s1 stays";
+    reader.zoomTo(1);
+    long before = reader.library.rowsRendered;
+    std::string served = reader.show(at(kCoarseHorizontalStep, top));
+    EXPECT_TRUE(served == reader.library.alone(at(kCoarseHorizontalStep, top)));
+    EXPECT_EQ(reader.library.rowsRendered, before) << "the zoom back is served from its column";
+
+    reader.view.page = 2;
+    reader.view.textOnly = false;
+    const size_t held = reader.kept.bytesHeld();
+    served = reader.show(at(0, top));
+    EXPECT_TRUE(reader.servedRight(served, at(0, top)));
+    EXPECT_TRUE(reader.kept.columns().empty());
+    EXPECT_LE(reader.kept.bytesHeld() + 2 * KeptRows::kColumnBytes, held + KeptRows::kWindowBytes);
+    reader.view.page = 1;
+    reader.view.textOnly = true;
+    before = reader.library.rowsRendered;
+    served = reader.show(at(0, top));
+    EXPECT_TRUE(served == reader.library.alone(at(0, top)));
+    EXPECT_EQ(reader.library.rowsRendered - before, kScreenHeight) << "back on the page, its rows are rendered again";
+}
+
 TEST(KeptRowsTest, WhenIdleItRendersTheNextPressInTheDirectionOfTravel)
 {
     const int top = 3300 - kScreenHeight;
