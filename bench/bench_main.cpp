@@ -28,6 +28,8 @@
 //               competes for the largest page. Without them only the scan
 //               rows are measured.
 //     REPEAT    timed runs behind each median (default 15)
+//     SWEEP_PRESSES when set, every press of the device sweeps on standard
+//               error: its sweep, its window and its instructions
 //     GP2X_BUILD the device build whose renderer is counted under
 //               scripts/gp2x-emulator (default: build-gp2x, as make test-gp2x
 //               leaves it)

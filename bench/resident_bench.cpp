@@ -357,6 +357,8 @@ struct Sweep {
     void add(const RenderRequest& window, const std::string& place, double count)
     {
         counts.push_back(count);
+        if (getenv("SWEEP_PRESSES") != nullptr)
+            fprintf(stderr, "PRESS %s | %s | %.2f\n", name.c_str(), place.c_str(), count);
         windows.push_back(window);
         places.push_back(place);
     }

@@ -13,6 +13,17 @@ namespace {
 constexpr int kVerticalStep = kCoarseVerticalStep;
 constexpr int kHorizontalStep = kCoarseHorizontalStep;
 
+// The step a press most likely takes again after a move of `move` along an
+// axis whose coarse step is `coarse`: a move shorter than that and no fine
+// step was a coarse step cut short by the page's edge; the next is whole.
+int stepAgain(int move, int coarse)
+{
+    int length = move < 0 ? -move : move;
+    if (length == 0 || length == kFineStep || length >= coarse)
+        return move;
+    return move < 0 ? -coarse : coarse;
+}
+
 size_t pitchOf(int width)
 {
     return static_cast<size_t>(recordPitch(width));
@@ -142,6 +153,8 @@ void KeptRows::serve(const View& view, const PixelRect& window, const Render& re
         if (window.y != lastWindow_.y)
             vertical_ = window.y < lastWindow_.y ? -1 : 1;
         sideways_ = window.y == lastWindow_.y && window.x != lastWindow_.x ? (window.x > lastWindow_.x ? 1 : -1) : 0;
+        if (sideways_ != 0)
+            across_ = sideways_;
         lastMoveX_ = window.x - lastWindow_.x;
         lastMoveY_ = window.y - lastWindow_.y;
     } else {
@@ -351,10 +364,19 @@ std::vector<HeldRegions::Likely> KeptRows::likelyWindows() const
     // along one axis (not a jump).
     if (zoom_ != 0 && !zooms.empty())
         likely.push_back(zooms[0]);
+    // At a column's end, where the same step shows the same window, the
+    // reader goes on to the next column the way they went before; come to
+    // the page's top or bottom sideways, they go down or up from it.
+    const HeldRegions::Likely here = at(shown.x, shown.y);
+    if (lastMoveX_ == 0 && lastMoveY_ != 0 && at(shown.x, shown.y + lastMoveY_).sameAs(here))
+        likely.push_back(at(shown.x + across_ * kHorizontalStep, shown.y));
+    if (sideways_ != 0 && (shown.y <= 0 || shown.y + shown.height >= view.pageHeight))
+        likely.push_back(at(shown.x, shown.y + (shown.y <= 0 ? kVerticalStep : -kVerticalStep)));
     bool step = (lastMoveX_ == 0) != (lastMoveY_ == 0);
     if (step)
-        likely.push_back(at(shown.x + lastMoveX_, shown.y + lastMoveY_));
-    likely.push_back(at(shown.x, shown.y));
+        likely.push_back(
+            at(shown.x + stepAgain(lastMoveX_, kHorizontalStep), shown.y + stepAgain(lastMoveY_, kVerticalStep)));
+    likely.push_back(here);
     likely.push_back(at(shown.x, shown.y + vertical_ * kVerticalStep));
     likely.push_back(at(shown.x, shown.y - vertical_ * kVerticalStep));
     if (sideways_ != 0)
@@ -384,10 +406,13 @@ bool KeptRows::nextWindowAhead(HeldRegions::Likely& next) const
         return false;
     // The first that is not the window shown.
     const HeldRegions::Likely shownNow{regionPage(lastView_), lastWindow_};
-    auto shown = [&](const HeldRegions::Likely& window) { return window.sameAs(shownNow); };
-    next = shown(likely[0]) && likely.size() > 1 ? likely[1] : likely[0];
+    auto other = std::find_if(likely.begin(), likely.end(),
+                              [&](const HeldRegions::Likely& window) { return !window.sameAs(shownNow); });
+    if (other == likely.end())
+        return false;
+    next = *other;
     const PixelRect& window = next.window;
-    if (shown(next) || window.width <= 0 || window.height <= 0)
+    if (window.width <= 0 || window.height <= 0)
         return false;
     for (const Window& kept : windows_)
         if (kept.view.page == next.page.number && kept.view.subsample == next.page.subsample &&

@@ -185,6 +185,7 @@ private:
     PixelRect lastWindow_;
     int vertical_ = -1; // -1: down the page (y falls), +1: up
     int sideways_ = 0;  // -1: to the left, +1: to the right, 0: last move was not sideways
+    int across_ = 1;    // the last sideways move's direction
     int lastMoveX_ = 0; // the last move within the page at one subsample
     int lastMoveY_ = 0;
     int zoom_ = 0; // the last press's change of subsample on the page: -1 in, +1 out, 0 none

@@ -382,6 +382,44 @@ TEST(KeptRowsTest, WhereCellsTakeLongTheNextWindowIsRenderedAloneFirst)
 // Whole windows of one origin and other sizes are other windows: a fifth
 // one makes room by dropping the least recent of the others, never the
 // one shown, and each is served exactly as rendered alone.
+// The window rendered alone ahead follows a reader's way through a page
+// zoomed in, column by column up and down: at a column's end the next
+// column; come sideways to the top or bottom, the step away from it; after
+// a coarse step cut short by the page's edge, a whole one.
+TEST(KeptRowsTest, TheWindowAheadFollowsTheReaderAtThePagesEdges)
+{
+    // At s2 the page is 1275 x 1650; rectangles count rows from the bottom.
+    const int top = 1650 - kScreenHeight;
+    struct Case {
+        const char* what;
+        PixelRect before, now, next;
+    };
+    const Case cases[] = {
+        {"up to the top of a column: the next column", at(310, top - kCoarseVerticalStep), at(310, top),
+         at(310 + kCoarseHorizontalStep, top)},
+        {"down to the bottom of a column: the next column", at(310, kCoarseVerticalStep), at(310, 0),
+         at(310 + kCoarseHorizontalStep, 0)},
+        {"sideways along the top: down from it", at(310, top), at(310 + kCoarseHorizontalStep, top),
+         at(310 + kCoarseHorizontalStep, top - kCoarseVerticalStep)},
+        {"sideways along the bottom: up from it", at(310, 0), at(310 + kCoarseHorizontalStep, 0),
+         at(310 + kCoarseHorizontalStep, kCoarseVerticalStep)},
+        {"a coarse step up cut short by the bottom: a whole one", at(310, 0), at(310, 30),
+         at(310, 30 + kCoarseVerticalStep)},
+        {"a fine step stays a fine step", at(310, 500), at(310, 500 - kFineStep), at(310, 500 - 2 * kFineStep)},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        reader.view.textOnly = false;
+        reader.zoomTo(2);
+        reader.show(c.before);
+        reader.show(c.now);
+        HeldRegions::Likely next;
+        ASSERT_TRUE(reader.kept.nextWindowAhead(next)) << c.what;
+        EXPECT_EQ(next.window.x, c.next.x) << c.what;
+        EXPECT_EQ(next.window.y, c.next.y) << c.what;
+    }
+}
+
 TEST(KeptRowsTest, WindowsOfOneOriginAndOtherSizesAreKeptApart)
 {
     struct Case {
