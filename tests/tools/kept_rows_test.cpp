@@ -128,6 +128,12 @@ PixelRect at(int x, int y)
     return {x, y, kScreenWidth, kScreenHeight};
 }
 
+// A reader who showed `before`, then `now`, and the window expected next.
+struct NextWindowCase {
+    const char* what;
+    PixelRect before, now, next;
+};
+
 TEST(KeptRowsTest, ANewWindowRendersOnlyItsNewRows)
 {
     Reader reader;
@@ -192,11 +198,7 @@ TEST(KeptRowsTest, ColumnsOfAPageLeftGoAndTheZoomBackKeepsItsOwn)
 TEST(KeptRowsTest, WhenIdleItRendersTheNextPressInTheDirectionOfTravel)
 {
     const int top = 3300 - kScreenHeight;
-    struct Case {
-        const char* what;
-        PixelRect before, now, next;
-    };
-    const Case cases[] = {
+    const NextWindowCase cases[] = {
         {"down", at(930, top), at(930, top - kCoarseVerticalStep), at(930, top - 2 * kCoarseVerticalStep)},
         {"up", at(930, 1000), at(930, 1000 + kCoarseVerticalStep), at(930, 1000 + 2 * kCoarseVerticalStep)},
         {"down by fine steps", at(930, 2000), at(930, 2000 - kFineStep), at(930, 2000 - kFineStep - kCoarseVerticalStep)},
@@ -207,7 +209,7 @@ TEST(KeptRowsTest, WhenIdleItRendersTheNextPressInTheDirectionOfTravel)
         {"a jump to the page's top, then down", at(930, 100), at(930, top), at(930, top - kCoarseVerticalStep)},
         {"down, then back up", at(930, 2000), at(930, 2000 - kCoarseVerticalStep), at(930, 2000)},
     };
-    for (const Case& c : cases) {
+    for (const NextWindowCase& c : cases) {
         Reader reader;
         reader.show(c.before);
         reader.show(c.now);
@@ -390,11 +392,7 @@ TEST(KeptRowsTest, TheWindowAheadFollowsTheReaderAtThePagesEdges)
 {
     // At s2 the page is 1275 x 1650; rectangles count rows from the bottom.
     const int top = 1650 - kScreenHeight;
-    struct Case {
-        const char* what;
-        PixelRect before, now, next;
-    };
-    const Case cases[] = {
+    const NextWindowCase cases[] = {
         {"up to the top of a column: the next column", at(310, top - kCoarseVerticalStep), at(310, top),
          at(310 + kCoarseHorizontalStep, top)},
         {"down to the bottom of a column: the next column", at(310, kCoarseVerticalStep), at(310, 0),
@@ -407,7 +405,7 @@ TEST(KeptRowsTest, TheWindowAheadFollowsTheReaderAtThePagesEdges)
          at(310, 30 + kCoarseVerticalStep)},
         {"a fine step stays a fine step", at(310, 500), at(310, 500 - kFineStep), at(310, 500 - 2 * kFineStep)},
     };
-    for (const Case& c : cases) {
+    for (const NextWindowCase& c : cases) {
         Reader reader;
         reader.view.textOnly = false;
         reader.zoomTo(2);
